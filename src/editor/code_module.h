@@ -1,0 +1,98 @@
+// A component's code: numbered lines (from 1) and the procedure queries of the
+// editor, answered from an index that is rebuilt only after the text changed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/procedure_index.h"
+
+namespace trevalo {
+
+class VBComponent;
+class CodePane;
+
+// A line of the module file that the editor hides (an Attribute line inside the
+// code), kept with its line ending so the file comes back byte for byte.
+struct HiddenLine {
+  std::string text;
+  std::string eol;
+};
+
+// A visible line with its line ending in the file it came from ("" for a last
+// line without one) and the hidden lines that stood directly after it.
+struct StoredLine {
+  std::string text;
+  std::string eol;
+  std::vector<HiddenLine> hidden_after;
+};
+
+class CodeModule {
+ public:
+  explicit CodeModule(VBComponent* parent);
+  ~CodeModule();
+  CodeModule(const CodeModule&) = delete;
+  CodeModule& operator=(const CodeModule&) = delete;
+
+  VBComponent& Parent() const { return *parent_; }
+  trevalo::CodePane& CodePane() const { return *pane_; }
+
+  // Text of `count` lines from `start`, joined by CR LF (no final CR LF).
+  // Throws EditorError when the range leaves the module.
+  std::string Lines(long start, long count) const;
+  // One line without copying; throws EditorError when out of range.
+  const std::string& Line(long line) const;
+  long CountOfLines() const { return static_cast<long>(lines_.size()); }
+  // The last line of the declarations section (0 when it is empty).
+  long CountOfDeclarationLines() const;
+
+  // Inserts before `line` (CountOfLines() + 1 appends); CR LF, LF or CR in
+  // `text` makes several lines. Throws EditorError for a line out of range.
+  void InsertLines(long line, std::string_view text);
+  // Deletes `count` lines from `start`; later lines move up.
+  void DeleteLines(long start, long count = 1);
+  // Replaces one line. A text holding line breaks replaces the line by several.
+  void ReplaceLine(long line, std::string_view text);
+
+  // Name of the procedure holding `line`, empty in the declarations section or
+  // past the end. `kind` receives 0 Sub/Function, 1 Let, 2 Set, 3 Get; the
+  // value passed in is not read.
+  std::string ProcOfLine(long line, int& kind) const;
+  // Queries by name (compared without case) and kind; the first procedure of
+  // that name and kind answers. Throw EditorError when there is none.
+  long ProcStartLine(std::string_view name, int kind) const;
+  long ProcBodyLine(std::string_view name, int kind) const;
+  long ProcCountLines(std::string_view name, int kind) const;
+
+  // The procedures of the module in line order.
+  const std::vector<ProcedureBlock>& Procedures() const;
+
+  // Layout access for the module-file layer.
+  const std::vector<StoredLine>& StoredLines() const { return lines_; }
+  void SetStoredLines(std::vector<StoredLine> lines);
+  // Hidden lines whose visible line was deleted, in the order they were cut.
+  const std::vector<HiddenLine>& OrphanedHiddenLines() const { return orphans_; }
+  // The line ending given to new lines.
+  const std::string& DefaultEol() const { return default_eol_; }
+  void SetDefaultEol(std::string eol) { default_eol_ = std::move(eol); }
+
+  // Counts every change to the text; lets callers see whether anything changed.
+  unsigned long long ChangeCount() const { return changes_; }
+
+ private:
+  void CheckLine(long line, const char* what) const;
+  void Changed(long from_line);
+  const ProcedureIndex& Index() const;
+
+  VBComponent* parent_;
+  std::unique_ptr<trevalo::CodePane> pane_;
+  std::vector<StoredLine> lines_;
+  std::vector<HiddenLine> orphans_;
+  std::string default_eol_ = "\r\n";
+  unsigned long long changes_ = 0;
+  mutable ProcedureIndex index_;
+};
+
+}  // namespace trevalo

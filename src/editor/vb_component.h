@@ -1,0 +1,134 @@
+// Projects and their components as the editor shows them, with the file
+// layout each component came from, so that export writes back what import read.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/code_module.h"
+#include "platform/encoding.h"
+
+namespace trevalo {
+
+class VBComponents;
+class VBProject;
+class VBE;
+
+// The editor's component types.
+enum ComponentType : int {
+  kStdModule = 1,
+  kClassModule = 2,
+  kMSForm = 3,
+  kActiveXDesigner = 11,
+  kDocument = 100,
+};
+
+struct Property {
+  std::string Name;
+  std::string Value;
+};
+
+class VBComponent {
+ public:
+  VBComponent(VBComponents* owner, std::string name, int type);
+  ~VBComponent();
+
+  const std::string& Name() const { return name_; }
+  // Renames; throws EditorError for an invalid identifier or a taken name.
+  void SetName(const std::string& name);
+  int Type() const { return type_; }
+  trevalo::CodeModule& CodeModule() const { return *code_; }
+  VBComponents& Collection() const { return *owner_; }
+  // The properties the editor lists for the component: Name first, then the
+  // attributes and designer properties its file carries, in file order.
+  std::vector<Property> Properties() const;
+
+  // Writes the component as a module file (a form also writes its companion
+  // data file beside it, named after the path). Throws EditorError naming the
+  // file (and the line, for a character its encoding cannot hold).
+  void Export(const std::string& path) const;
+  // The bytes Export would write (the module file only).
+  std::string ExportText() const;
+
+  // File layout kept from import.
+  const std::vector<HiddenLine>& Header() const { return header_; }
+  void SetHeader(std::vector<HiddenLine> header) { header_ = std::move(header); }
+  const Encoding& FileEncoding() const { return encoding_; }
+  void SetFileEncoding(const Encoding& e) { encoding_ = e; }
+  const std::optional<std::string>& FormData() const { return frx_; }
+  void SetFormData(std::optional<std::string> frx) { frx_ = std::move(frx); }
+
+ private:
+  VBComponents* owner_;
+  std::string name_;
+  int type_;
+  std::unique_ptr<trevalo::CodeModule> code_;
+  std::vector<HiddenLine> header_;
+  Encoding encoding_;
+  std::optional<std::string> frx_;
+};
+
+class VBComponents {
+ public:
+  explicit VBComponents(VBProject* parent) : parent_(parent) {}
+
+  VBProject& Parent() const { return *parent_; }
+  long Count() const { return static_cast<long>(items_.size()); }
+  // 1-based index; throws EditorError when out of range.
+  VBComponent& Item(long index) const;
+  // By name (compared without case, as the editor does); throws EditorError.
+  VBComponent& Item(std::string_view name) const;
+  VBComponent* Find(std::string_view name) const;
+
+  // Adds a component from an exported file, named as stored in it; a taken
+  // name gets "1" appended until it is free. A document module comes in as a
+  // class module. Throws EditorError naming the file when it is not a module.
+  VBComponent& Import(const std::string& path);
+  // Loads a project's own file as it stands (document modules stay documents,
+  // the name must be free). Throws EditorError like Import.
+  VBComponent& Load(const std::string& path);
+  // Adds a new empty component (names as the editor gives them when empty).
+  VBComponent& Add(int type, const std::string& name = "");
+  // Removes the component; its code window closes.
+  void Remove(VBComponent& component);
+
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  VBComponent& Adopt(std::unique_ptr<VBComponent> c);
+  VBProject* parent_;
+  std::vector<std::unique_ptr<VBComponent>> items_;
+};
+
+class VBProject {
+ public:
+  VBProject(trevalo::VBE* vbe, std::string name, std::string file_name);
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  // 0 = not locked, 1 = locked for viewing.
+  int Protection() const { return protection_; }
+  void SetProtection(int p) { protection_ = p; }
+  trevalo::VBComponents& VBComponents() const { return *components_; }
+  // Full path of the document holding the project.
+  const std::string& FileName() const { return file_name_; }
+  void SetFileName(std::string f) { file_name_ = std::move(f); }
+  trevalo::VBE& VBE() const { return *vbe_; }
+
+ private:
+  trevalo::VBE* vbe_;
+  std::string name_;
+  std::string file_name_;
+  int protection_ = 0;
+  std::unique_ptr<trevalo::VBComponents> components_;
+};
+
+// A VBA identifier: a letter first, then letters, digits and underscores, at
+// most 31 characters. Letters outside ASCII count as letters.
+bool IsValidIdentifier(std::string_view name);
+
+}  // namespace trevalo

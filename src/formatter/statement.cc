@@ -1,0 +1,66 @@
+// Joined statements, literal-aware splitting and the editor's line limits.
+#include "formatter/statement.h"
+
+#include <algorithm>
+
+#include "editor/code_module.h"
+#include "formatter/locator.h"
+#include "platform/text.h"
+
+namespace trevalo {
+
+namespace {
+
+std::string PartOf(const std::string& line, JoinParts parts, bool first) {
+  if (parts == JoinParts::kCodeParts) return qv_SplitComment(line).code;
+  return first ? line : text::LTrim(line);
+}
+
+}  // namespace
+
+JoinedStatement JoinStatement(const CodeModule& module, long line, JoinParts parts) {
+  JoinedStatement s;
+  const std::string& first = module.Line(line);
+  s.longest_line = static_cast<long>(text::Length(first));
+  s.text = PartOf(first, parts, true);
+  long next = line + 1;
+  while (text::Continues(s.text) && next <= module.CountOfLines()) {
+    const std::string& raw = module.Line(next);
+    s.longest_line = std::max(s.longest_line, static_cast<long>(text::Length(raw)));
+    s.text.pop_back();
+    s.text += PartOf(raw, parts, false);
+    ++s.continuations;
+    ++next;
+  }
+  return s;
+}
+
+std::vector<std::string> SplitOutsideLiterals(std::string_view code, std::string_view separator) {
+  std::vector<std::string> pieces;
+  bool in_literal = false;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < code.size()) {
+    if (code[i] == '"') {
+      in_literal = !in_literal;
+    } else if (!in_literal && code.substr(i, separator.size()) == separator) {
+      pieces.emplace_back(code.substr(start, i - start));
+      i += separator.size();
+      start = i;
+      continue;
+    }
+    ++i;
+  }
+  pieces.emplace_back(code.substr(start));
+  return pieces;
+}
+
+bool FitsLineLimit(const std::vector<std::string>& lines, long longest_source_line) {
+  const long limit = std::max(kMaxLineChars, longest_source_line);
+  for (const std::string& l : lines) {
+    if (static_cast<long>(text::Length(l)) > limit) return false;
+  }
+  return true;
+}
+
+}  // namespace trevalo

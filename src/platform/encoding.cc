@@ -1,0 +1,232 @@
+// Decoding and encoding of file bytes. Every path guarantees that what was
+// read is written back byte for byte, and that text which cannot be held is
+// refused by name rather than replaced.
+#include "platform/encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/text.h"
+
+namespace trevalo {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string CodepageName(int codepage) { return "CP" + std::to_string(codepage); }
+
+// Converts the whole of `in` with iconv; nullopt when the converter is not
+// available or any input is invalid, incomplete or unmappable.
+std::optional<std::string> Convert(const std::string& from, const std::string& to,
+                                   std::string_view in) {
+  iconv_t cd = iconv_open(to.c_str(), from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(in.size() * 2 + 16, '\0');
+  char* inp = const_cast<char*>(in.data());
+  std::size_t inleft = in.size();
+  std::size_t used = 0;
+  bool ok = true;
+  while (inleft > 0) {
+    char* outp = out.data() + used;
+    std::size_t outleft = out.size() - used;
+    const std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+    used = out.size() - outleft;
+    if (r != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    ok = false;  // EILSEQ or EINVAL: nothing we may guess at
+    break;
+  }
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  out.resize(used);
+  return out;
+}
+
+// Decodes one UTF-8 sequence starting at s[i]; *len gets its byte length.
+// Invalid bytes decode as themselves (as if Latin-1) with length 1.
+char32_t CodePointAt(std::string_view s, std::size_t i, std::size_t* len) {
+  const std::size_t n = text::ByteOffset(s.substr(i), 1);
+  *len = n;
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  if (n == 1) return b(0);
+  if (!text::IsValidUtf8(s.substr(i, n))) return b(0);
+  if (n == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  if (n == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A legacy code page can hold a character only when it comes back as the
+// same character: a one-way mapping (U+301C written as the bytes of U+FF5E,
+// say) would silently change the user's text.
+bool LegacyHolds(std::string_view ch, const std::string& cp) {
+  const auto bytes = Convert("UTF-8", cp, ch);
+  if (!bytes || bytes->empty()) return false;
+  const auto back = Convert(cp, "UTF-8", *bytes);
+  return back && *back == ch;
+}
+
+// The encoding proper. nullopt on the first character that cannot be held;
+// *bad gets that character (or the invalid byte) as it stood.
+std::optional<std::string> EncodeImpl(std::string_view utf8, const Encoding& enc,
+                                      std::string* bad) {
+  std::string out;
+  if (enc.kind == Encoding::Kind::kUtf8) {
+    if (!text::IsValidUtf8(utf8)) {
+      for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t n = text::ByteOffset(utf8.substr(i), 1);
+        if (!text::IsValidUtf8(utf8.substr(i, n))) {
+          if (bad) *bad = std::string(utf8.substr(i, 1));
+          return std::nullopt;
+        }
+        i += n;
+      }
+    }
+    if (enc.bom) out = kBom;
+    out += utf8;
+    return out;
+  }
+  if (enc.kind == Encoding::Kind::kBytes) {
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+      std::size_t n;
+      const char32_t c = CodePointAt(utf8, i, &n);
+      if (c > 0xFF || (n == 1 && c >= 0x80)) {
+        if (bad) *bad = std::string(utf8.substr(i, n));
+        return std::nullopt;
+      }
+      out += static_cast<char>(c);
+      i += n;
+    }
+    return out;
+  }
+  const std::string cp = CodepageName(enc.codepage);
+  if (text::IsValidUtf8(utf8)) {
+    if (auto bytes = Convert("UTF-8", cp, utf8)) {
+      if (auto back = Convert(cp, "UTF-8", *bytes); back && *back == utf8) return bytes;
+    }
+  }
+  // Something did not fit: find the first character that does not, one at a
+  // time (only on this failure path).
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = text::ByteOffset(utf8.substr(i), 1);
+    const std::string_view ch = utf8.substr(i, n);
+    if (!text::IsValidUtf8(ch) || !LegacyHolds(ch, cp)) {
+      if (bad) *bad = std::string(ch);
+      return std::nullopt;
+    }
+    i += n;
+  }
+  // Each character fits alone but the whole did not convert (an unknown code
+  // page reports here): blame the first character.
+  if (bad) *bad = std::string(text::LeftChars(utf8, 1));
+  return std::nullopt;
+}
+
+std::string NameOf(std::string_view ch) {
+  char code[16];
+  std::size_t n;
+  if (ch.empty()) return "(nothing)";
+  if (!text::IsValidUtf8(ch)) {
+    std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(ch[0]));
+    return std::string("the invalid byte ") + code;
+  }
+  const char32_t c = CodePointAt(ch, 0, &n);
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  if (c < 0x20 || c == 0x7F) return code;
+  return "\"" + std::string(ch) + "\" (" + code + ")";
+}
+
+}  // namespace
+
+std::string Encoding::Describe() const {
+  switch (kind) {
+    case Kind::kUtf8:
+      return "UTF-8";
+    case Kind::kLegacy:
+      return CodepageName(codepage);
+    case Kind::kBytes:
+      return "ISO-8859-1";
+  }
+  return "?";
+}
+
+int LegacyCodepage() {
+  const char* v = std::getenv("TREVALO_CODEPAGE");
+  if (!v || !*v) return 932;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(v, &end, 10);
+  if (errno != 0 || *end != '\0' || n <= 0 || n > 65535) return 932;
+  return static_cast<int>(n);
+}
+
+DecodedText Decode(std::string_view bytes) {
+  DecodedText result;
+  if (text::IsValidUtf8(bytes)) {
+    result.encoding.kind = Encoding::Kind::kUtf8;
+    if (bytes.starts_with(kBom)) {
+      result.encoding.bom = true;
+      bytes.remove_prefix(kBom.size());
+    }
+    result.utf8 = std::string(bytes);
+    return result;
+  }
+  const int codepage = LegacyCodepage();
+  const std::string cp = CodepageName(codepage);
+  if (auto decoded = Convert(cp, "UTF-8", bytes)) {
+    // Code pages map some byte pairs to the same character; such a file would
+    // not come back as it was, so it is not taken as this code page.
+    if (auto back = Convert("UTF-8", cp, *decoded); back && *back == bytes) {
+      result.encoding.kind = Encoding::Kind::kLegacy;
+      result.encoding.codepage = codepage;
+      result.utf8 = std::move(*decoded);
+      return result;
+    }
+  }
+  result.encoding.kind = Encoding::Kind::kBytes;
+  result.utf8.reserve(bytes.size() + bytes.size() / 2);
+  for (const char b : bytes) AppendUtf8(result.utf8, static_cast<unsigned char>(b));
+  return result;
+}
+
+std::string Encode(std::string_view utf8, const Encoding& enc) {
+  std::string bad;
+  auto out = EncodeImpl(utf8, enc, &bad);
+  if (!out) {
+    throw EncodingError("the character " + NameOf(bad) + " cannot be written in " +
+                        enc.Describe());
+  }
+  return std::move(*out);
+}
+
+bool CanEncode(std::string_view utf8, const Encoding& enc, std::string* bad_char) {
+  return EncodeImpl(utf8, enc, bad_char).has_value();
+}
+
+}  // namespace trevalo

@@ -1,0 +1,45 @@
+// Character-level text helpers. Text inside the program is UTF-8; wherever the
+// editor counts characters (widths, padding, wrap columns) we count code points.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace trevalo::text {
+
+// Number of characters (code points) in UTF-8 text. Invalid bytes count one each.
+std::size_t Length(std::string_view s);
+
+// Byte offset of character index `chars` (0-based); s.size() when past the end.
+std::size_t ByteOffset(std::string_view s, std::size_t chars);
+
+// The first `chars` characters / everything from character index `chars` on.
+std::string_view LeftChars(std::string_view s, std::size_t chars);
+std::string_view MidChars(std::string_view s, std::size_t chars);
+
+// Blank means the space character only; tabs and full-width spaces are not blanks.
+std::string Trim(std::string_view s);
+std::string LTrim(std::string_view s);
+std::string RTrim(std::string_view s);
+
+// Number of leading blanks.
+std::size_t Indentation(std::string_view s);
+
+// n blanks; a negative n gives none.
+std::string Blanks(long n);
+
+bool StartsWith(std::string_view s, std::string_view prefix);
+bool EndsWith(std::string_view s, std::string_view suffix);
+
+// True when the line's last two characters are " _" (the line continues).
+bool Continues(std::string_view s);
+
+// Reads a whole number the way the settings need it: optional blanks, an
+// optional sign, then the leading digits; anything else gives 0.
+long LeadingNumber(std::string_view s);
+
+// True when the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view s);
+
+}  // namespace trevalo::text

@@ -1,0 +1,53 @@
+// The settings file "trevalo.ini" in the install folder: its location, the
+// whole-section readers of "UserSection" and "DefaultSection", and the writer
+// of "UserSection". Nothing is cached: every reader call reads the file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevalo {
+
+// The entry lines of one section, in file order.
+using SettingEntries = std::vector<std::string>;
+
+// Full path of the settings file, set at connection.
+extern std::string qv_IniPath;
+
+// The bytes of a section read, as the reader's fixed buffer holds them.
+inline constexpr std::size_t kSettingsBufferSize = 32000;
+
+inline constexpr const char* kMsgIniNotFound =
+    "trevalo.iniが見つかりません。Trevaloをアンロードしてインストールしなおしてください";
+inline constexpr const char* kMsgIniUnreadable =
+    "trevalo.iniを読み込めません。Trevaloをアンロードしてインストールしなおしてください";
+inline constexpr const char* kMsgIniUnwritable =
+    "データが書き込めませんでした。Trevaloをアンロードしてインストールしなおしてください";
+
+// The install folder without a trailing "/", or "" when it cannot be found.
+std::string qv_InstallFolder();
+
+// Read "UserSection" / "DefaultSection" of qv_IniPath. On a missing file,
+// section or an empty section: the unreadable message and nullopt.
+std::optional<SettingEntries> qv_ReadUserSection();
+std::optional<SettingEntries> qv_ReadDefaultSection();
+
+// Replaces "UserSection" with the entries. On failure: the write message and
+// false; the section keeps its previous content.
+bool qv_WriteUserSection(const SettingEntries& entries);
+
+// One entry split by the reading pattern: the key is the text before the
+// first "=", the value the text after it up to the next "=" or the end.
+struct SettingEntry {
+  std::string key;
+  std::string value;
+};
+SettingEntry SplitEntry(std::string_view item);
+
+// Boolean reading of a check-box value: true for "True" (any letter case, as
+// the language reads it), false otherwise.
+bool ReadBool(std::string_view value);
+
+}  // namespace trevalo
