@@ -90,6 +90,10 @@ class VBComponents {
   // Loads a project's own file as it stands (document modules stay documents,
   // the name must be free). Throws EditorError like Import.
   VBComponent& Load(const std::string& path);
+  // Loads a module file from its bytes (`where` names it in messages; a
+  // form's companion file is looked for in `folder`).
+  VBComponent& LoadBytes(std::string_view bytes, const std::string& where,
+                         const std::string& folder);
   // Adds a new empty component (names as the editor gives them when empty).
   VBComponent& Add(int type, const std::string& name = "");
   // Removes the component; its code window closes.

@@ -20,34 +20,53 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string CodepageName(int codepage) { return "CP" + std::to_string(codepage); }
 
-// Converts the whole of `in` with iconv; nullopt when the converter is not
-// available or any input is invalid, incomplete or unmappable.
+// One iconv conversion, opened once and usable for many texts.
+class Converter {
+ public:
+  Converter(const std::string& from, const std::string& to)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The whole of `in` converted; nullopt when the converter is not available
+  // or any input is invalid, incomplete or unmappable (*stopped then gets the
+  // offset in `in` where conversion stopped).
+  std::optional<std::string> Run(std::string_view in, std::size_t* stopped = nullptr) {
+    if (stopped) *stopped = 0;
+    if (!ok()) return std::nullopt;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string out(in.size() * 2 + 16, '\0');
+    char* inp = const_cast<char*>(in.data());
+    std::size_t inleft = in.size();
+    std::size_t used = 0;
+    while (inleft > 0) {
+      char* outp = out.data() + used;
+      std::size_t outleft = out.size() - used;
+      const std::size_t r = iconv(cd_, &inp, &inleft, &outp, &outleft);
+      used = out.size() - outleft;
+      if (r != static_cast<std::size_t>(-1)) continue;
+      if (errno != E2BIG) {  // EILSEQ or EINVAL: no guessing
+        if (stopped) *stopped = static_cast<std::size_t>(inp - in.data());
+        return std::nullopt;
+      }
+      out.resize(out.size() * 2);
+    }
+    out.resize(used);
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
 std::optional<std::string> Convert(const std::string& from, const std::string& to,
                                    std::string_view in) {
-  iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string out(in.size() * 2 + 16, '\0');
-  char* inp = const_cast<char*>(in.data());
-  std::size_t inleft = in.size();
-  std::size_t used = 0;
-  bool ok = true;
-  while (inleft > 0) {
-    char* outp = out.data() + used;
-    std::size_t outleft = out.size() - used;
-    const std::size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
-    used = out.size() - outleft;
-    if (r != static_cast<std::size_t>(-1)) continue;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    ok = false;  // EILSEQ or EINVAL: nothing we may guess at
-    break;
-  }
-  iconv_close(cd);
-  if (!ok) return std::nullopt;
-  out.resize(used);
-  return out;
+  return Converter(from, to).Run(in);
 }
 
 // Decodes one UTF-8 sequence starting at s[i]; *len gets its byte length.
@@ -79,16 +98,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-// A legacy code page can hold a character only when it comes back as the
-// same character: a one-way mapping (U+301C written as the bytes of U+FF5E,
-// say) would silently change the user's text.
-bool LegacyHolds(std::string_view ch, const std::string& cp) {
-  const auto bytes = Convert("UTF-8", cp, ch);
-  if (!bytes || bytes->empty()) return false;
-  const auto back = Convert(cp, "UTF-8", *bytes);
-  return back && *back == ch;
 }
 
 // The encoding proper. nullopt on the first character that cannot be held;
@@ -132,13 +141,29 @@ std::optional<std::string> EncodeImpl(std::string_view utf8, const Encoding& enc
     }
   }
   // Something did not fit: find the first character that does not, one at a
-  // time (only on this failure path).
-  for (std::size_t i = 0; i < utf8.size();) {
+  // time (only on this failure path). A code page holds a character only when
+  // it comes back as the same character: a one-way mapping (U+301C written as
+  // the bytes of U+FF5E, say) would silently change the user's text. ASCII is
+  // the same in every ANSI code page.
+  Converter to_cp("UTF-8", cp), from_cp(cp, "UTF-8");
+  std::size_t from = 0;
+  if (std::size_t stop; to_cp.ok() && !to_cp.Run(utf8, &stop)) {
+    // Conversion stopped at a character the code page lacks; it is the first
+    // one at fault unless the text before it already comes back changed.
+    const auto head = to_cp.Run(utf8.substr(0, stop));
+    const auto back = head ? from_cp.Run(*head) : std::nullopt;
+    if (back && *back == utf8.substr(0, stop)) from = stop;
+  }
+  for (std::size_t i = from; i < utf8.size();) {
     const std::size_t n = text::ByteOffset(utf8.substr(i), 1);
     const std::string_view ch = utf8.substr(i, n);
-    if (!text::IsValidUtf8(ch) || !LegacyHolds(ch, cp)) {
-      if (bad) *bad = std::string(ch);
-      return std::nullopt;
+    if (static_cast<unsigned char>(ch[0]) >= 0x80) {
+      const auto bytes = text::IsValidUtf8(ch) ? to_cp.Run(ch) : std::nullopt;
+      const auto back = bytes && !bytes->empty() ? from_cp.Run(*bytes) : std::nullopt;
+      if (!back || *back != ch) {
+        if (bad) *bad = std::string(ch);
+        return std::nullopt;
+      }
     }
     i += n;
   }

@@ -35,4 +35,9 @@ SectionRead ReadSection(const std::string& path, const std::string& section,
 bool WriteSection(const std::string& path, const std::string& section,
                   const std::vector<std::string>& entries);
 
+// Removes every section of that name with its entry lines (what a registry
+// key's removal needs). True when no such section is left, the file missing
+// included; false when the file cannot be written.
+bool DeleteSection(const std::string& path, const std::string& section);
+
 }  // namespace trevalo::profile

@@ -10,6 +10,11 @@ namespace trevalo::temp {
 // Always ends in "/". Throws files::FileError when no safe folder can be had.
 std::string TempFolder();
 
+// The user's own folder "trevalo-<uid>" in `base`, made with mode 0700 when
+// missing and refused (FileError) when it is a link, not a folder, another
+// user's, or writable by others. Ends in "/". TempFolder uses it on "/tmp".
+std::string OwnFolderIn(const std::string& base);
+
 // Creates a new empty file in `folder` named prefix + hex number + ".TMP" and
 // returns its full path. Throws files::FileError on failure.
 std::string CreateUniqueFile(const std::string& folder, const std::string& prefix);

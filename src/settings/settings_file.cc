@@ -14,6 +14,13 @@ namespace trevalo {
 std::string qv_IniPath;
 
 namespace {
+std::string g_override;
+}
+
+void SetSettingsFileOverride(const std::string& path) { g_override = path; }
+const std::string& SettingsFilePath() { return g_override.empty() ? qv_IniPath : g_override; }
+
+namespace {
 
 // The registry read hands over a buffer of this many characters.
 constexpr std::size_t kRegistryBuffer = 256;
@@ -21,7 +28,7 @@ constexpr std::size_t kRegistryBuffer = 256;
 constexpr std::size_t kFileNameLength = 12;
 
 std::optional<SettingEntries> ReadSection(const char* section) {
-  profile::SectionRead r = profile::ReadSection(qv_IniPath, section, kSettingsBufferSize);
+  profile::SectionRead r = profile::ReadSection(SettingsFilePath(), section, kSettingsBufferSize);
   if (r.count == 0) {
     CurrentUi().MsgBox(kMsgIniUnreadable);
     return std::nullopt;
@@ -49,7 +56,7 @@ std::optional<SettingEntries> qv_ReadUserSection() { return ReadSection("UserSec
 std::optional<SettingEntries> qv_ReadDefaultSection() { return ReadSection("DefaultSection"); }
 
 bool qv_WriteUserSection(const SettingEntries& entries) {
-  if (!profile::WriteSection(qv_IniPath, "UserSection", entries)) {
+  if (!profile::WriteSection(SettingsFilePath(), "UserSection", entries)) {
     CurrentUi().MsgBox(kMsgIniUnwritable);
     return false;
   }

@@ -38,6 +38,13 @@ std::optional<SettingEntries> qv_ReadDefaultSection();
 // false; the section keeps its previous content.
 bool qv_WriteUserSection(const SettingEntries& entries);
 
+// The host may name another settings file for a whole run; the readers and
+// the writer then use it, while qv_IniPath still names the installed file
+// (the help file is found beside that one). An empty path removes the override.
+void SetSettingsFileOverride(const std::string& path);
+// The file the readers and the writer use.
+const std::string& SettingsFilePath();
+
 // One entry split by the reading pattern: the key is the text before the
 // first "=", the value the text after it up to the next "=" or the end.
 struct SettingEntry {

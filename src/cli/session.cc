@@ -1,0 +1,175 @@
+// The command line's editor session.
+#include "cli/session.h"
+
+#include <algorithm>
+#include <ostream>
+#include <set>
+
+#include "addin/menu_table.h"
+#include "editor/editor_error.h"
+#include "forms/form.h"
+#include "platform/files.h"
+#include "settings/settings_file.h"
+
+namespace trevalo::cli {
+
+void CliUi::MsgBox(const std::string& text) { out_ << "[MsgBox] " << text << "\n" << std::flush; }
+
+void CliUi::Help(const std::string& file, const std::string& topic) {
+  out_ << "[Help] " << file << " " << topic << "\n" << std::flush;
+}
+
+std::optional<std::vector<std::string>> CliUi::GetOpenFilename(const std::string&,
+                                                               const std::string&, bool) {
+  if (!answer_open_dialog) return std::nullopt;
+  return answer_open_dialog();
+}
+
+void CliUi::RunModal(forms::Form& form) {
+  if (drive_form) drive_form(form);
+  // A form that its driver left open is closed by its window frame.
+  if (!form.Closed()) form.CloseByFrame();
+}
+
+std::string ExtensionFor(int type) {
+  switch (type) {
+    case kClassModule:
+    case kDocument:
+      return ".cls";
+    case kMSForm:
+      return ".frm";
+    case kActiveXDesigner:
+      return ".Dsr";
+    default:
+      return ".bas";
+  }
+}
+
+void UseSettings(const std::string& settings) {
+  SetSettingsFileOverride(settings.empty() ? "" : files::AbsolutePath(settings));
+}
+
+Session::Session(std::ostream& messages, const std::string& settings)
+    : ui_(messages), settings_(settings) {
+  SetUi(&ui_);
+  qv_VBE = &vbe_;
+  UseSettings(settings_);
+  qv_IniPath = qv_InstallFolder() + "/trevalo.ini";
+}
+
+Session::~Session() {
+  if (addin_) {
+    try {
+      addin_->AddinInstance_OnDisconnection();
+    } catch (const std::exception&) {
+    }
+  }
+  SetUi(nullptr);
+  if (qv_VBE == &vbe_) qv_VBE = nullptr;
+  SetSettingsFileOverride("");
+}
+
+VBProject& Session::LoadProject(const std::string& dir) {
+  if (!files::IsDirectory(dir)) throw UsageError(dir + ": not a project folder");
+  std::string abs = files::AbsolutePath(dir);
+  while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
+  VBProject& project = vbe_.AddProject(files::BaseName(abs), abs);
+  Loaded loaded{abs, {}};
+  for (const std::string& path : files::ListFiles(abs)) {
+    std::string ext = files::Extension(path);
+    if (ext != ".bas" && ext != ".cls" && ext != ".frm") continue;
+    VBComponent& c = project.VBComponents().Load(path);
+    loaded.files.push_back(path);
+    if (c.Type() == kMSForm && c.FormData()) loaded.files.push_back(files::DirName(path) + "/" +
+                                                                   files::Stem(path) + ".frx");
+  }
+  loaded_[&project] = std::move(loaded);
+  if (!vbe_.HasActiveCodePane() && project.VBComponents().Count() > 0) {
+    Activate(project.VBComponents().Item(1));
+  }
+  return project;
+}
+
+const std::string& Session::FolderOf(const VBProject& p) const { return loaded_.at(&p).dir; }
+
+void Session::SaveProject(VBProject& project) {
+  Loaded& loaded = loaded_.at(&project);
+  std::set<std::string> written;
+  for (const auto& c : project.VBComponents()) {
+    std::string path = loaded.dir + "/" + c->Name() + ExtensionFor(c->Type());
+    c->Export(path);
+    written.insert(path);
+    if (c->Type() == kMSForm && c->FormData()) {
+      written.insert(loaded.dir + "/" + c->Name() + ".frx");
+    }
+  }
+  for (const std::string& old : loaded.files) {
+    if (!written.count(old)) files::RemoveFile(old);
+  }
+  loaded.files.assign(written.begin(), written.end());
+}
+
+bool Session::HasUnsavedChanges(const VBProject& project) const {
+  const Loaded& loaded = loaded_.at(&project);
+  std::set<std::string> current;
+  for (const auto& c : project.VBComponents()) {
+    std::string path = loaded.dir + "/" + c->Name() + ExtensionFor(c->Type());
+    current.insert(path);
+    std::optional<std::string> on_disk = files::TryReadBytes(path);
+    try {
+      if (!on_disk || *on_disk != c->ExportText()) return true;
+    } catch (const std::exception&) {
+      return true;
+    }
+    if (c->Type() == kMSForm && c->FormData()) current.insert(loaded.dir + "/" + c->Name() + ".frx");
+  }
+  for (const std::string& old : loaded.files) {
+    if (!current.count(old)) return true;
+  }
+  return false;
+}
+
+void Session::SaveAll() {
+  for (const auto& p : vbe_.VBProjects()) SaveProject(*p);
+}
+
+void Session::Connect() {
+  if (addin_) Disconnect();
+  addin_ = std::make_unique<VBIDEAddIn>();
+  addin_->AddinInstance_OnConnection(&vbe_);
+  UseSettings(settings_);
+}
+
+void Session::Disconnect() {
+  if (!addin_) return;
+  addin_->AddinInstance_OnDisconnection();
+  addin_.reset();
+}
+
+void Session::Activate(VBComponent& component, long line, long column) {
+  CodePane& pane = component.CodeModule().CodePane();
+  vbe_.SetActiveCodePane(&pane);
+  pane.SetSelection(line, column, line, column);
+}
+
+void Session::Click(const std::string& item) {
+  std::string caption = item;
+  bool sub = false;
+  for (int i = 0; i < 10; ++i) {
+    if (item == kTopSinks[i]) caption = kTopItems[i].caption;
+    if (item == kSubSinks[i]) caption = kSubItems[i].caption;
+  }
+  for (const auto& s : kSubItems) sub = sub || caption == s.caption;
+  CommandBarControl* control = nullptr;
+  try {
+    CommandBar& menu =
+        vbe_.CommandBars(kCodeWindowBar).Controls().Item(kMenuCaption).CommandBar();
+    CommandBar& bar = sub ? menu.Controls().Item(kTopItems[0].caption).CommandBar() : menu;
+    control = &bar.Controls().Item(caption);
+  } catch (const EditorError&) {
+    throw UsageError("no menu item \"" + item + "\" in the Trevalo menu");
+  }
+  control->Execute();
+}
+
+}  // namespace trevalo::cli

@@ -1,0 +1,101 @@
+// An editor session of the command line: projects loaded from folders of
+// module files, the add-in connected to them, messages printed, and the
+// folders written back.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "addin/addin.h"
+#include "editor/vbe.h"
+#include "platform/ui.h"
+
+namespace trevalo::cli {
+
+// The Ui of the command line: message boxes and help print one line each;
+// the clipboard lives in memory; the open-file dialog and modal forms are
+// answered by the command that runs.
+class CliUi : public Ui {
+ public:
+  explicit CliUi(std::ostream& out) : out_(out) {}
+  void MsgBox(const std::string& text) override;
+  void Help(const std::string& file, const std::string& topic) override;
+  void SetClipboard(const std::string& text) override { clipboard_ = text; }
+  std::string Clipboard() const override { return clipboard_; }
+  std::optional<std::vector<std::string>> GetOpenFilename(const std::string& filter,
+                                                          const std::string& title,
+                                                          bool multi_select) override;
+  void RunModal(forms::Form& form) override;
+
+  std::function<std::optional<std::vector<std::string>>()> answer_open_dialog;
+  std::function<void(forms::Form&)> drive_form;
+  std::ostream& out() { return out_; }
+
+ private:
+  std::ostream& out_;
+  std::string clipboard_;
+};
+
+class Session {
+ public:
+  // `settings` names the settings file for the whole run ("" = the installed one).
+  Session(std::ostream& messages, const std::string& settings);
+  ~Session();
+
+  // Loads a project folder: its module files in file-name order. Throws
+  // UsageError (bad folder) or EditorError (a file that is not a module).
+  VBProject& LoadProject(const std::string& dir);
+  // Writes the project back into its folder: every component as NAME + its
+  // extension, and the files of components that no longer exist deleted.
+  void SaveProject(VBProject& project);
+  // Same for every project.
+  void SaveAll();
+  // True when saving would change the project's folder.
+  bool HasUnsavedChanges(const VBProject& project) const;
+
+  void Connect();
+  void Disconnect();
+  bool connected() const { return addin_ != nullptr; }
+
+  // Activates the component's pane with the cursor at (line, column).
+  void Activate(VBComponent& component, long line = 1, long column = 1);
+  // Clicks a menu item of the "Trevalo" pop-up by caption or sink name.
+  // Throws UsageError when there is no such item.
+  void Click(const std::string& item);
+
+  VBE& vbe() { return vbe_; }
+  CliUi& ui() { return ui_; }
+  // The folder a project was loaded from.
+  const std::string& FolderOf(const VBProject& p) const;
+
+ private:
+  VBE vbe_;
+  CliUi ui_;
+  std::string settings_;
+  std::unique_ptr<VBIDEAddIn> addin_;
+  struct Loaded {
+    std::string dir;
+    std::vector<std::string> files;  // module files (and companions) read from it
+  };
+  std::map<const VBProject*, Loaded> loaded_;
+};
+
+// Bad usage or input: a message for stderr and exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The extension a component is written with.
+std::string ExtensionFor(int type);
+
+// Sets up the settings file for a run: the override when given (made
+// absolute), and qv_IniPath from the install folder.
+void UseSettings(const std::string& settings);
+
+}  // namespace trevalo::cli

@@ -1,0 +1,481 @@
+// Reading and writing exported module files. The header and the Attribute
+// lines the editor hides are kept as they were read, line endings included,
+// so that a file that was not changed is written back with the same bytes.
+#include "editor/module_file.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "editor/editor_error.h"
+#include "editor/vb_component.h"
+#include "platform/text.h"
+
+namespace trevalo {
+
+namespace {
+
+constexpr std::string_view kFormDesigner = "{C62A69F0-16DC-11CE-9E98-00AA00574A4F}";
+
+bool IEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool IStartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && IEquals(s.substr(0, prefix.size()), prefix);
+}
+
+// The blank-separated words of a line.
+std::vector<std::string> Words(std::string_view s) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    while (pos < s.size() && s[pos] == ' ') ++pos;
+    std::size_t start = pos;
+    while (pos < s.size() && s[pos] != ' ') ++pos;
+    if (pos > start) out.emplace_back(s.substr(start, pos - start));
+  }
+  return out;
+}
+
+std::string FirstWord(std::string_view s) {
+  std::vector<std::string> w = Words(s);
+  return w.empty() ? std::string() : w.front();
+}
+
+bool IsAttributeLine(std::string_view line) {
+  return IStartsWith(text::LTrim(line), "Attribute ");
+}
+
+// +1 for a line that opens a header block, -1 for one that closes it.
+int BlockStep(std::string_view trimmed) {
+  const std::string word = FirstWord(trimmed);
+  if (IEquals(word, "Begin") || IEquals(word, "BeginProperty")) return 1;
+  if (IEquals(word, "End") || IEquals(word, "EndProperty")) return -1;
+  return 0;
+}
+
+// "Object = ..." lines name the control libraries a form uses.
+bool IsObjectLine(std::string_view trimmed) {
+  if (!IEquals(FirstWord(trimmed), "Object")) return false;
+  return text::LTrim(trimmed.substr(6)).starts_with('=');
+}
+
+// "Key = Value" with both sides trimmed.
+bool SplitAssignment(std::string_view line, std::string* key, std::string* value) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  *key = text::Trim(line.substr(0, eq));
+  *value = text::Trim(line.substr(eq + 1));
+  return !key->empty();
+}
+
+bool ParseAttribute(std::string_view line, std::string* name, std::string* value) {
+  if (!IsAttributeLine(line)) return false;
+  return SplitAssignment(text::LTrim(line).substr(10), name, value);
+}
+
+std::string Unquote(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// Where the parts of a header stand.
+struct HeaderLayout {
+  std::vector<std::string> version;       // words of the VERSION line
+  long designer_begin = -1;               // the "Begin {GUID} Name" line
+  std::string designer_guid;
+  long data_file_line = -1;               // the OleObjectBlob line of that block
+  std::vector<long> designer_properties;  // its other top-level property lines
+  std::vector<long> attributes;           // Attribute lines outside blocks
+  long name_line = -1;                    // Attribute VB_Name
+};
+
+HeaderLayout Analyze(const std::vector<HiddenLine>& header) {
+  HeaderLayout h;
+  int depth = 0;
+  bool in_designer = false;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const long index = static_cast<long>(i);
+    const std::string t = text::Trim(header[i].text);
+    const int step = BlockStep(t);
+    if (depth == 0) {
+      if (step == 1) {
+        depth = 1;
+        std::vector<std::string> w = Words(t);
+        in_designer = h.designer_begin < 0 && w.size() >= 2 && w[1].starts_with('{');
+        if (in_designer) {
+          h.designer_begin = index;
+          h.designer_guid = w[1];
+        }
+      } else if (IsAttributeLine(header[i].text)) {
+        h.attributes.push_back(index);
+        std::string name, value;
+        if (h.name_line < 0 && ParseAttribute(header[i].text, &name, &value) &&
+            IEquals(name, "VB_Name"))
+          h.name_line = index;
+      } else if (h.version.empty() && IEquals(FirstWord(t), "VERSION")) {
+        h.version = Words(t);
+      }
+      continue;
+    }
+    if (step != 0) {
+      depth += step;
+      if (depth == 0) in_designer = false;
+      continue;
+    }
+    std::string key, value;
+    if (in_designer && depth == 1 && SplitAssignment(t, &key, &value)) {
+      if (IEquals(key, "OleObjectBlob")) {
+        if (h.data_file_line < 0) h.data_file_line = index;
+      } else {
+        h.designer_properties.push_back(index);
+      }
+    }
+  }
+  return h;
+}
+
+std::string AttributeValue(const std::vector<HiddenLine>& header, const HeaderLayout& h,
+                           std::string_view wanted, bool* found) {
+  *found = false;
+  for (long i : h.attributes) {
+    std::string name, value;
+    if (ParseAttribute(header[i].text, &name, &value) && IEquals(name, wanted)) {
+      *found = true;
+      return value;
+    }
+  }
+  return "";
+}
+
+// The quoted file name in an OleObjectBlob line ("" when none).
+std::string QuotedFileName(std::string_view line) {
+  const std::size_t eq = line.find('=');
+  const std::size_t q1 = line.find('"', eq == std::string_view::npos ? 0 : eq);
+  if (q1 == std::string_view::npos) return "";
+  const std::size_t q2 = line.find('"', q1 + 1);
+  if (q2 == std::string_view::npos) return "";
+  return std::string(line.substr(q1 + 1, q2 - q1 - 1));
+}
+
+std::string WithDataFile(const std::string& line, const std::string& file) {
+  const std::size_t eq = line.find('=');
+  const std::size_t q1 = line.find('"', eq == std::string::npos ? 0 : eq);
+  if (q1 == std::string::npos) return line;
+  const std::size_t q2 = line.find('"', q1 + 1);
+  if (q2 == std::string::npos) return line;
+  return line.substr(0, q1 + 1) + file + line.substr(q2);
+}
+
+// The Attribute VB_Name line naming `name`; unchanged when it already does.
+std::string WithQuotedValue(const std::string& line, const std::string& value) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string::npos) return line;
+  std::size_t v = line.find_first_not_of(' ', eq + 1);
+  if (v == std::string::npos) v = line.size();
+  if (Unquote(text::RTrim(std::string_view(line).substr(v))) == value) return line;
+  return line.substr(0, v) + "\"" + value + "\"";
+}
+
+// The "Begin {GUID} Name" line naming `name`, blanks around the name kept.
+std::string WithDesignerName(const std::string& line, const std::string& name) {
+  const std::size_t close = line.find('}');
+  if (close == std::string::npos) return line;
+  std::size_t p = line.find_first_not_of(' ', close + 1);
+  if (p == std::string::npos) p = line.size();
+  const std::size_t name_end = p + text::RTrim(std::string_view(line).substr(p)).size();
+  if (line.compare(p, name_end - p, name) == 0) return line;
+  const std::string gap = p == close + 1 ? " " : "";
+  return line.substr(0, p) + gap + name + line.substr(name_end);
+}
+
+struct RawLine {
+  std::string text;
+  std::string eol;
+};
+
+std::vector<RawLine> SplitKeepingEndings(const std::string& s) {
+  std::vector<RawLine> out;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      const std::size_t len = s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+      out.push_back({s.substr(start, i - start), s.substr(i, len)});
+      i += len;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < s.size()) out.push_back({s.substr(start), ""});
+  return out;
+}
+
+// Number of header lines: leading blank lines, the VERSION line, BEGIN ... END
+// and designer blocks, Object lines, then the Attribute lines. The first
+// line after those attributes that is not one starts the code.
+std::size_t HeaderLength(const std::vector<RawLine>& lines) {
+  std::size_t i = 0;
+  int depth = 0;
+  bool in_attributes = false;
+  for (; i < lines.size(); ++i) {
+    const std::string t = text::Trim(lines[i].text);
+    if (depth > 0) {
+      depth += BlockStep(t);
+      continue;
+    }
+    const bool attribute = IsAttributeLine(lines[i].text);
+    if (in_attributes) {
+      if (!attribute) break;
+      continue;
+    }
+    if (attribute) {
+      in_attributes = true;
+      continue;
+    }
+    if (t.empty() || IEquals(FirstWord(t), "VERSION") || IsObjectLine(t)) continue;
+    if (BlockStep(t) == 1) {
+      depth = 1;
+      continue;
+    }
+    break;
+  }
+  return i;
+}
+
+// The procedure an orphaned "Attribute Foo.VB_..." line belongs to ("" when
+// the line is not of that form).
+std::string AttributeTarget(std::string_view line) {
+  if (!IsAttributeLine(line)) return "";
+  const std::string rest = text::LTrim(text::LTrim(line).substr(10));
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string::npos || dot == 0) return "";
+  if (!IStartsWith(std::string_view(rest).substr(dot + 1), "VB_")) return "";
+  const std::string name = rest.substr(0, dot);
+  return name.find(' ') == std::string::npos ? name : "";
+}
+
+// True when the last code line continues: the next line is part of its
+// statement, even one that starts with "Attribute ", and so stays visible.
+bool RunsOn(const std::vector<StoredLine>& code) {
+  return !code.empty() && text::Continues(code.back().text);
+}
+
+}  // namespace
+
+ModuleFileData ParseModuleFile(std::string_view bytes, const std::string& where) {
+  if (bytes.find('\0') != std::string_view::npos) {
+    throw EditorError(where + ": not a module file (binary data)");
+  }
+  DecodedText decoded = Decode(bytes);
+  std::vector<RawLine> lines = SplitKeepingEndings(decoded.utf8);
+
+  ModuleFileData data;
+  data.encoding = decoded.encoding;
+  for (const RawLine& l : lines) {
+    if (!l.eol.empty()) {
+      data.default_eol = l.eol;
+      break;
+    }
+  }
+
+  const std::size_t header_length = HeaderLength(lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    RawLine& l = lines[i];
+    if (i < header_length) {
+      data.header.push_back({std::move(l.text), std::move(l.eol)});
+    } else if (IsAttributeLine(l.text) && !RunsOn(data.code)) {
+      HiddenLine h{std::move(l.text), std::move(l.eol)};
+      if (data.code.empty()) {
+        data.header.push_back(std::move(h));
+      } else {
+        data.code.back().hidden_after.push_back(std::move(h));
+      }
+    } else {
+      data.code.push_back({std::move(l.text), std::move(l.eol), {}});
+    }
+  }
+
+  // Only the header's own attributes name the component: an Attribute line
+  // deep in the code is hidden, but it names nothing.
+  std::vector<HiddenLine> header_only(data.header.begin(),
+                                      data.header.begin() +
+                                          std::min(header_length, data.header.size()));
+  const HeaderLayout h = Analyze(header_only);
+  if (h.name_line < 0) {
+    throw EditorError(where + ": not a module file (no Attribute VB_Name line)");
+  }
+  std::string key, value;
+  ParseAttribute(data.header[h.name_line].text, &key, &value);
+  data.name = Unquote(value);
+  if (!IsValidIdentifier(data.name)) {
+    throw EditorError(where + ": component name \"" + data.name +
+                      "\" is not a valid VBA identifier");
+  }
+
+  const bool has_version = !h.version.empty();
+  if (has_version && h.version.size() >= 3 && IEquals(h.version[1], "1.0") &&
+      IEquals(h.version[2], "CLASS")) {
+    bool base = false, predeclared = false, exposed = false;
+    AttributeValue(header_only, h, "VB_Base", &base);
+    const bool is_predeclared =
+        IEquals(AttributeValue(header_only, h, "VB_PredeclaredId", &predeclared), "True");
+    const bool is_exposed =
+        IEquals(AttributeValue(header_only, h, "VB_Exposed", &exposed), "True");
+    data.type = base || (is_predeclared && is_exposed) ? kDocument : kClassModule;
+  } else if (has_version && h.designer_begin >= 0) {
+    data.type = IEquals(h.designer_guid, kFormDesigner) ? kMSForm : kActiveXDesigner;
+  } else {
+    data.type = kStdModule;
+  }
+
+  if (data.type == kMSForm && h.data_file_line >= 0) {
+    const std::string file = QuotedFileName(header_only[h.data_file_line].text);
+    // The name is joined to the form's folder on import; it must not lead out.
+    if (file.empty() || file.find('/') != std::string::npos ||
+        file.find('\\') != std::string::npos || file.find("..") != std::string::npos) {
+      throw EditorError(where + ": form data file \"" + file + "\" is not a plain file name");
+    }
+    data.form_data_file = file;
+  }
+  return data;
+}
+
+std::string SerializeModuleFile(const VBComponent& component, const std::string& where,
+                                const std::string& form_data_file) {
+  const trevalo::CodeModule& module = component.CodeModule();
+  const std::string& default_eol = module.DefaultEol();
+
+  std::vector<HiddenLine> out = component.Header().empty()
+                                    ? DefaultHeader(component.Type(), component.Name(), default_eol)
+                                    : component.Header();
+  const HeaderLayout h = Analyze(out);
+  if (h.name_line >= 0) out[h.name_line].text = WithQuotedValue(out[h.name_line].text, component.Name());
+  if (h.designer_begin >= 0) {
+    out[h.designer_begin].text = WithDesignerName(out[h.designer_begin].text, component.Name());
+  }
+  if (!form_data_file.empty() && h.data_file_line >= 0) {
+    out[h.data_file_line].text = WithDataFile(out[h.data_file_line].text, form_data_file);
+  }
+
+  // Hidden lines go after the end of the statement they follow: a line that
+  // now continues would otherwise have an Attribute line inside its statement.
+  const std::vector<StoredLine>& lines = module.StoredLines();
+  const std::size_t n = lines.size();
+  std::vector<std::size_t> statement_end(n);
+  for (std::size_t k = n; k-- > 0;) {
+    statement_end[k] = k + 1 < n && text::Continues(lines[k].text) ? statement_end[k + 1] : k;
+  }
+  std::vector<std::vector<const HiddenLine*>> after(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (const HiddenLine& hl : lines[k].hidden_after) after[statement_end[k]].push_back(&hl);
+  }
+
+  // A procedure whose declaration was deleted and written again gets its
+  // attributes back; those of a procedure that is gone are dropped with it.
+  for (const HiddenLine& orphan : module.OrphanedHiddenLines()) {
+    const std::string target = AttributeTarget(orphan.text);
+    if (target.empty()) continue;
+    for (const ProcedureBlock& p : module.Procedures()) {
+      if (!IEquals(p.name, target)) continue;
+      if (p.body < 1 || p.body > static_cast<long>(n)) break;
+      auto& carried = after[statement_end[p.body - 1]];
+      const std::string wanted = text::Trim(orphan.text);
+      bool present = false;
+      for (const HiddenLine* c : carried) present = present || text::Trim(c->text) == wanted;
+      if (!present) carried.push_back(&orphan);
+      break;
+    }
+  }
+
+  for (std::size_t k = 0; k < n; ++k) {
+    out.push_back({lines[k].text, lines[k].eol});
+    for (const HiddenLine* hl : after[k]) out.push_back(*hl);
+  }
+
+  const Encoding& encoding = component.FileEncoding();
+  std::string utf8;
+  for (std::size_t j = 0; j < out.size(); ++j) {
+    std::string bad;
+    if (!CanEncode(out[j].text, encoding, &bad)) {
+      throw EditorError(where + ": line " + std::to_string(j + 1) + ": character '" + bad +
+                        "' cannot be written in " + encoding.Describe());
+    }
+    utf8 += out[j].text;
+    utf8 += out[j].eol.empty() && j + 1 < out.size() ? default_eol : out[j].eol;
+  }
+  try {
+    return Encode(utf8, encoding);
+  } catch (const EncodingError& e) {
+    throw EditorError(where + ": " + e.what());
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> HeaderProperties(
+    const std::vector<HiddenLine>& header) {
+  const HeaderLayout h = Analyze(header);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (long i : h.designer_properties) {
+    std::string key, value;
+    if (SplitAssignment(header[i].text, &key, &value)) out.emplace_back(key, value);
+  }
+  for (long i : h.attributes) {
+    std::string key, value;
+    if (i != h.name_line && ParseAttribute(header[i].text, &key, &value)) {
+      out.emplace_back(key, value);
+    }
+  }
+  return out;
+}
+
+std::vector<HiddenLine> DefaultHeader(int type, const std::string& name, const std::string& eol) {
+  std::vector<std::string> texts;
+  const std::string quoted = "\"" + name + "\"";
+  switch (type) {
+    case kClassModule:
+    case kDocument: {
+      const std::string shown = type == kDocument ? "True" : "False";
+      texts = {"VERSION 1.0 CLASS",
+               "BEGIN",
+               "  MultiUse = -1  'True",
+               "END",
+               "Attribute VB_Name = " + quoted,
+               "Attribute VB_GlobalNameSpace = False",
+               "Attribute VB_Creatable = False",
+               "Attribute VB_PredeclaredId = " + shown,
+               "Attribute VB_Exposed = " + shown};
+      break;
+    }
+    case kMSForm:
+      texts = {"VERSION 5.00",
+               "Begin " + std::string(kFormDesigner) + " " + name,
+               "   Caption         =   " + quoted,
+               "   ClientHeight    =   3180",
+               "   ClientLeft      =   45",
+               "   ClientTop       =   390",
+               "   ClientWidth     =   4710",
+               "   StartUpPosition =   1  'CenterOwner",
+               "End",
+               "Attribute VB_Name = " + quoted,
+               "Attribute VB_GlobalNameSpace = False",
+               "Attribute VB_Creatable = False",
+               "Attribute VB_PredeclaredId = True",
+               "Attribute VB_Exposed = False"};
+      break;
+    default:
+      texts = {"Attribute VB_Name = " + quoted};
+      break;
+  }
+  std::vector<HiddenLine> out;
+  for (std::string& t : texts) out.push_back({std::move(t), eol});
+  return out;
+}
+
+}  // namespace trevalo

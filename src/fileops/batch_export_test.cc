@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "editor/editor_error.h"
+#include "fileops/file_operations.h"
+#include "fileops/test_support.h"
+#include "platform/files.h"
+#include "testing/test_editor.h"
+
+namespace trevalo {
+namespace {
+
+namespace fs = std::filesystem;
+using fileops::testing::FileNames;
+using fileops::testing::kDay1;
+using fileops::testing::kDay2;
+using fileops::testing::ScopedEnv;
+
+TEST(ParentFolderTest, CutsAtTheLastSeparator) {
+  const struct {
+    const char* path;
+    const char* parent;
+  } cases[] = {
+      {"/work/Book1.xls", "/work"}, {"a/b/c.xls", "a/b"}, {"/Book1.xls", ""},
+      {"Book1.xls", ""},            {"", ""},             {"dir/", "dir"},
+      {"/作業/ブック.xls", "/作業"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qv_ParentFolder(c.path), c.parent) << c.path;
+}
+
+class BatchExportTest : public ::testing::Test {
+ protected:
+  BatchExportTest() : tz_("TZ", "UTC0"), epoch_("SOURCE_DATE_EPOCH", std::to_string(kDay1)) {}
+
+  std::string Folder(const char* date) const { return ed_.dir + "/Tmp" + date; }
+
+  ScopedEnv tz_;
+  ScopedEnv epoch_;
+  testing::TestEditor ed_;
+};
+
+TEST_F(BatchExportTest, WritesEveryComponentWithTheExtensionOfItsType) {
+  auto& comps = ed_.project->VBComponents();
+  ed_.AddModule("Module1", {"Sub Main()", "    MsgBox \"日本\"", "End Sub"});
+  ed_.AddModule("Class1", {"Public Value As Long"}, kClassModule);
+  ed_.AddModule("Sheet1", {"Private Sub Worksheet_Activate()", "End Sub"}, kDocument);
+  ed_.AddModule("Designer1", {"' designer"}, kActiveXDesigner);
+  fs::create_directory(ed_.dir + "/src");
+  const std::string frx("\x00\x01\xff\r\nblob", 9);
+  fileops::testing::ImportForm(comps, ed_.dir + "/src", "UserForm1", frx,
+                               {"Private Sub UserForm_Click()", "End Sub"});
+
+  qv_BatchExport();
+
+  const std::string folder = Folder("20010202");
+  EXPECT_EQ(FileNames(folder),
+            (std::vector<std::string>{"Class1.cls", "Designer1.Dsr", "Module1.bas", "Sheet1.cls",
+                                      "UserForm1.frm", "UserForm1.frx"}));
+  const struct {
+    const char* component;
+    const char* file;
+  } written[] = {{"Module1", "Module1.bas"},     {"Class1", "Class1.cls"},
+                 {"Sheet1", "Sheet1.cls"},       {"Designer1", "Designer1.Dsr"},
+                 {"UserForm1", "UserForm1.frm"}};
+  for (const auto& w : written) {
+    EXPECT_EQ(files::ReadBytes(folder + "/" + w.file), comps.Item(w.component).ExportText())
+        << w.file;
+  }
+  EXPECT_EQ(files::ReadBytes(folder + "/UserForm1.frx"), frx);
+  EXPECT_NE(files::ReadBytes(folder + "/UserForm1.frm").find("\"UserForm1.frx\":0000"),
+            std::string::npos);
+  EXPECT_EQ(ed_.ui.messages, std::vector<std::string>{folder + "に保存終了しました(~_~)"});
+}
+
+TEST_F(BatchExportTest, SameDayEmptiesTheFolderAndAnotherDayMakesANewOne) {
+  ed_.AddModule("Module1", {"Sub A()", "End Sub"});
+  ed_.AddModule("Module2", {"Sub B()", "End Sub"});
+  qv_BatchExport();
+  const std::string day1 = Folder("20010202");
+  ASSERT_EQ(FileNames(day1), (std::vector<std::string>{"Module1.bas", "Module2.bas"}));
+
+  // Leftovers of all kinds in the dated folder; links point outside it.
+  const std::string outside = ed_.dir + "/outside";
+  fs::create_directory(outside);
+  files::WriteAtomic(outside + "/keep.txt", "keep");
+  files::WriteAtomic(day1 + "/notes.txt", "old");
+  fs::create_symlink(outside + "/keep.txt", day1 + "/file_link");
+  fs::create_symlink(outside, day1 + "/folder_link");
+  ed_.project->VBComponents().Remove(ed_.project->VBComponents().Item("Module2"));
+
+  qv_BatchExport();
+  EXPECT_EQ(FileNames(day1), std::vector<std::string>{"Module1.bas"});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/file_link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/folder_link")));
+  EXPECT_EQ(files::ReadBytes(outside + "/keep.txt"), "keep");
+
+  ScopedEnv next_day("SOURCE_DATE_EPOCH", std::to_string(kDay2));
+  qv_BatchExport();
+  EXPECT_EQ(FileNames(Folder("20010203")), std::vector<std::string>{"Module1.bas"});
+  EXPECT_EQ(FileNames(day1), std::vector<std::string>{"Module1.bas"});
+  EXPECT_EQ(ed_.ui.messages.back(), Folder("20010203") + "に保存終了しました(~_~)");
+}
+
+TEST_F(BatchExportTest, ALinkInTheFolderPlaceIsReplacedAndItsTargetLeftAlone) {
+  ed_.AddModule("Module1", {"Sub A()", "End Sub"});
+  const std::string elsewhere = ed_.dir + "/elsewhere";
+  fs::create_directory(elsewhere);
+  files::WriteAtomic(elsewhere + "/precious.bas", "mine");
+  fs::create_symlink(elsewhere, Folder("20010202"));
+
+  qv_BatchExport();
+
+  EXPECT_FALSE(fs::is_symlink(Folder("20010202")));
+  EXPECT_EQ(FileNames(Folder("20010202")), std::vector<std::string>{"Module1.bas"});
+  EXPECT_EQ(FileNames(elsewhere), std::vector<std::string>{"precious.bas"});
+  EXPECT_EQ(files::ReadBytes(elsewhere + "/precious.bas"), "mine");
+}
+
+TEST_F(BatchExportTest, AFolderThatCannotBeRemadeEndsTheCommandWithoutAMessage) {
+  ed_.AddModule("Module1", {"Sub A()", "End Sub"});
+  fs::create_directories(Folder("20010202") + "/sub");
+  files::WriteAtomic(Folder("20010202") + "/sub/inner.txt", "inner");
+
+  try {
+    qv_BatchExport();
+    FAIL() << "expected an error";
+  } catch (const EditorError& e) {
+    EXPECT_NE(std::string(e.what()).find(Folder("20010202")), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(files::ReadBytes(Folder("20010202") + "/sub/inner.txt"), "inner");
+  EXPECT_TRUE(ed_.ui.messages.empty());
+}
+
+TEST_F(BatchExportTest, AComponentOfUnknownTypeIsAnErrorNamingIt) {
+  ed_.AddModule("Module1", {"Sub A()", "End Sub"});
+  ed_.AddModule("Odd1", {}, 7);
+  try {
+    qv_BatchExport();
+    FAIL() << "expected an error";
+  } catch (const EditorError& e) {
+    EXPECT_NE(std::string(e.what()).find("Odd1"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(FileNames(Folder("20010202")), std::vector<std::string>{"Module1.bas"});
+  EXPECT_TRUE(ed_.ui.messages.empty());
+}
+
+// A document without a separator in its name exports to a dated folder at
+// the root. The date is far off so that no real folder is disturbed.
+TEST_F(BatchExportTest, AFileNameWithoutSeparatorExportsAtTheRoot) {
+  ScopedEnv far_day("SOURCE_DATE_EPOCH", "3692854800");
+  const std::string folder = "/Tmp20870108";
+  if (fs::exists(fs::symlink_status(folder))) GTEST_SKIP() << folder << " already exists";
+  ed_.project->SetFileName("Book1.xls");
+  ed_.AddModule("Module1", {"Sub A()", "End Sub"});
+
+  if (::access("/", W_OK) != 0) {
+    EXPECT_THROW(qv_BatchExport(), EditorError);
+    EXPECT_TRUE(ed_.ui.messages.empty());
+    return;
+  }
+  qv_BatchExport();
+  const std::vector<std::string> written = FileNames(folder);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  EXPECT_EQ(written, std::vector<std::string>{"Module1.bas"});
+  EXPECT_EQ(ed_.ui.messages, std::vector<std::string>{folder + "に保存終了しました(~_~)"});
+}
+
+}  // namespace
+}  // namespace trevalo

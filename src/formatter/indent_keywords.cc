@@ -1,0 +1,114 @@
+// Re-indents a procedure by the user's keyword table: each keyword's class
+// moves the indentation level of its own line and of the lines after it.
+#include <algorithm>
+#include <optional>
+
+#include "editor/code_module.h"
+#include "formatter/locator.h"
+#include "formatter/passes.h"
+#include "formatter/statement.h"
+#include "platform/text.h"
+#include "settings/settings_file.h"
+
+namespace trevalo {
+
+namespace {
+
+struct KeywordRow {
+  std::string keyword;
+  std::string class_code;
+};
+
+// True when the code is the keyword itself or begins with it and a blank.
+bool Matches(const std::string& code, const std::string& keyword) {
+  return text::StartsWith(code + " ", keyword + " ");
+}
+
+// Applies a class to the current level; returns the line's own level.
+long ApplyClass(const std::string& code, long& current, long previous_line_level) {
+  if (code == "C0Ninc1") {
+    current = 1;
+    return 0;
+  }
+  if (code == "CcNinc1") return current++;
+  if (code == "CcNinc2") {
+    const long own = current;
+    current += 2;
+    return own;
+  }
+  if (code == "Cdec1Nc") return current - 1;
+  if (code == "Cdec1Ndec1") return --current;
+  if (code == "Cdec2Ndec2") return current -= 2;
+  return previous_line_level;
+}
+
+// The indentation written for a level: none below level 0, and never so much
+// that the line grows past what the editor accepts.
+std::string IndentFor(long unit, long level, const std::string& rest) {
+  if (level <= 0 || unit <= 0) return {};
+  const long room = std::max(0L, kMaxLineChars - static_cast<long>(text::Length(rest)));
+  const long wanted = level > room / unit ? room : unit * level;
+  return text::Blanks(std::min(wanted, room));
+}
+
+}  // namespace
+
+void qv_IndentKeywords(const std::string& name, long line) {
+  if (!qv_ModuleProcInfo(name, line)) return;
+  const long first_line = ModuleProcInfo.FirstLine;
+  const long last_line = ModuleProcInfo.LastLine;
+
+  const std::optional<SettingEntries> entries = qv_ReadUserSection();
+  if (!entries) return;
+  std::vector<KeywordRow> table;
+  long unit = 0;
+  for (const std::string& item : *entries) {
+    const SettingEntry e = SplitEntry(item);
+    if (text::StartsWith(e.key, "key_")) {
+      table.push_back({e.key.substr(4), e.value});
+    } else if (e.key == "cboOTind_num") {
+      unit = std::max(0L, text::LeadingNumber(e.value));
+    }
+  }
+
+  CodeModule& module = ModuleInActiveProject(name);
+  long current = 0;
+  long level = 0;
+  bool previous_continues = false;
+  bool comment_continues = false;
+  for (long l = first_line; l <= last_line; ++l) {
+    const std::string& raw = module.Line(l);
+    if (comment_continues) {
+      // The comment of the line above goes on here: this is comment text, so
+      // it keeps the level of the line before and no keyword is looked for.
+      const std::string rest = text::Trim(raw);
+      comment_continues = text::Continues(rest);
+      previous_continues = false;
+      module.ReplaceLine(l, IndentFor(unit, level, rest) + rest);
+      continue;
+    }
+    const SplitLine split = qv_SplitComment(raw);
+    const std::string& code = split.code;
+    const bool continues = text::Continues(code);
+
+    if (previous_continues) {
+      level = current;  // a statement's later lines stay with its first line
+    } else {
+      const std::string logical = JoinStatement(module, l, JoinParts::kCodeParts).text;
+      if (text::StartsWith(code, "If ") && !text::EndsWith(logical, " Then")) {
+        level = current;  // a single-line If opens no block
+      } else {
+        const auto row = std::find_if(table.begin(), table.end(),
+                                      [&](const KeywordRow& r) { return Matches(code, r.keyword); });
+        level = row == table.end() ? current : ApplyClass(row->class_code, current, level);
+      }
+    }
+
+    const std::string rest = code + split.comment;
+    module.ReplaceLine(l, IndentFor(unit, level, rest) + rest);
+    previous_continues = continues;
+    comment_continues = text::Continues(split.comment);
+  }
+}
+
+}  // namespace trevalo

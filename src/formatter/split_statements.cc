@@ -1,0 +1,151 @@
+// Puts statements that share a line, joined by colons, onto lines of their
+// own. Only colons that truly end a statement are cut: the colons of string
+// and date literals, of named arguments (":="), of line labels and of a
+// single-line If statement stay where they are, so the code means the same.
+#include <array>
+#include <vector>
+
+#include "editor/code_module.h"
+#include "formatter/code_scan.h"
+#include "formatter/passes.h"
+#include "platform/text.h"
+
+namespace trevalo {
+
+namespace {
+
+// Words that the language reads as a statement of their own when a colon
+// follows them at the start of a line. Any other name there followed by ":" is
+// taken for a line label ("Retry:"). A label's colon is never cut, so taking
+// a doubtful word such as Beep for a label only leaves its line as it was,
+// while taking a label for a statement would turn it into a call.
+constexpr std::array<std::string_view, 9> kStatementWords = {
+    "Do", "Else", "End", "Loop", "Next", "Resume", "Return", "Stop", "Wend"};
+
+bool IsNameStart(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
+}
+bool IsNameByte(char c) {
+  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '_';
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A colon that ends a statement unless the context says otherwise: outside
+// literals and not the colon of a named argument.
+bool IsColon(std::string_view code, const std::vector<bool>& outside, std::size_t i) {
+  return outside[i] && code[i] == ':' && !(i + 1 < code.size() && code[i + 1] == '=');
+}
+
+// When a line label (a name that is not a statement word, or a line number)
+// stands at `pos`, followed by blanks and a colon: the colon's offset.
+std::size_t LabelColon(std::string_view code, const std::vector<bool>& outside,
+                       std::size_t pos) {
+  constexpr auto none = std::string_view::npos;
+  std::size_t i = pos;
+  if (i < code.size() && IsNameStart(code[i])) {
+    while (i < code.size() && IsNameByte(code[i])) ++i;
+    const std::string_view word = code.substr(pos, i - pos);
+    for (std::string_view w : kStatementWords) {
+      if (word == w) return none;
+    }
+  } else if (i < code.size() && IsDigit(code[i])) {
+    while (i < code.size() && IsDigit(code[i])) ++i;
+  } else {
+    return none;
+  }
+  while (i < code.size() && code[i] == ' ') ++i;
+  return i < code.size() && IsColon(code, outside, i) ? i : none;
+}
+
+// The rest of the logical line from `pos` of line `line`, continuation lines
+// joined as the keyword indentation joins them.
+std::string LogicalRest(const CodeModule& module, long line, std::string_view code,
+                        std::size_t pos) {
+  std::string rest(code.substr(pos));
+  for (long next = line + 1; text::EndsWith(rest, " _") && next <= module.CountOfLines();
+       ++next) {
+    rest.pop_back();
+    rest += qv_SplitComment(module.Line(next)).code;
+  }
+  return rest;
+}
+
+// Offsets of the colons of line `line`'s code part that end a statement. The
+// statement may have begun on lines above, so the walk starts at the first
+// line of the logical line.
+std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
+  long top = line;
+  while (top > 1 && ContinuesCode(module, top - 1)) --top;
+
+  std::vector<std::size_t> colons;
+  bool at_statement_start = true;
+  bool first_statement = true;
+  for (long l = top; l <= line; ++l) {
+    const std::string code = qv_SplitComment(module.Line(l)).code;
+    const std::vector<bool> outside = OutsideLiterals(code);
+    std::size_t pos = 0;
+    while (pos < code.size()) {
+      if (at_statement_start) {
+        while (pos < code.size() && code[pos] == ' ') ++pos;
+        if (pos >= code.size() || code.substr(pos) == "_") break;
+        if (first_statement) {
+          first_statement = false;
+          const std::size_t label = LabelColon(code, outside, pos);
+          if (label != std::string_view::npos) {
+            pos = label + 1;
+            continue;
+          }
+        }
+        const std::string rest = LogicalRest(module, l, code, pos);
+        if (text::StartsWith(rest, "If ") && !text::EndsWith(rest, " Then")) {
+          // Everything after Then belongs to the If, colons included.
+          return colons;
+        }
+        at_statement_start = false;
+      }
+      while (pos < code.size() && !IsColon(code, outside, pos)) ++pos;
+      if (pos < code.size()) {
+        // A colon with only the continuation mark after it stays: cutting
+        // there would leave a line holding nothing but " _".
+        if (l == line && text::Trim(code.substr(pos + 1)) != "_") colons.push_back(pos);
+        at_statement_start = true;
+        ++pos;
+      }
+    }
+  }
+  return colons;
+}
+
+}  // namespace
+
+void qv_SplitStatements(const std::string& name, long line) {
+  auto start = StartPass(name, line);
+  if (!start || !PassSwitchedOn(start->settings, "chkOTsplit")) return;
+  CodeModule& module = ModuleInActiveProject(name);
+  long end = start->proc.LastLine;
+  for (long l = start->proc.FirstLine; l <= end; ++l) {
+    if (ContinuesComment(module, l)) continue;
+    const std::string s = module.Line(l);
+    const SplitLine parts = qv_SplitComment(s);
+    if (parts.code.find(':') == std::string::npos) continue;
+
+    const std::vector<std::size_t> colons = SeparatingColons(module, l);
+    const std::string ind = text::Blanks(static_cast<long>(text::Indentation(s)));
+    const std::string_view code = parts.code;
+    const long m = static_cast<long>(colons.size());
+    module.DeleteLines(l, 1);
+    std::size_t from = 0;
+    for (long i = 0; i <= m; ++i) {
+      const std::size_t to = i < m ? colons[i] : code.size();
+      std::string text = ind + text::Trim(code.substr(from, to - from));
+      if (i == m) text += parts.comment;
+      module.InsertLines(l + i, text);
+      from = to + 1;
+    }
+    l += m;
+    end += m;
+  }
+}
+
+}  // namespace trevalo

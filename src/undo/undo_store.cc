@@ -1,0 +1,91 @@
+// The undo store, kept in a profile file with one section per procedure.
+#include "undo/undo_store.h"
+
+#include <string>
+#include <vector>
+
+#include "editor/vbe.h"
+#include "formatter/locator.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/temp.h"
+#include "platform/ui.h"
+
+namespace trevalo {
+
+namespace {
+
+std::string StorePath() { return qv_TempFolder() + kUndoStoreName; }
+
+// The active pane's component name and cursor line.
+struct Cursor {
+  std::string component;
+  long line;
+};
+
+Cursor ActiveCursor() {
+  CodePane& pane = qv_VBE->ActiveCodePane();
+  long sl, sc, el, ec;
+  pane.GetSelection(sl, sc, el, ec);
+  return {pane.CodeModule().Parent().Name(), sl};
+}
+
+std::string SectionName(const std::string& component) {
+  const VBProject& project = ModuleInActiveProject(component).Parent().Collection().Parent();
+  return project.Name() + component + ModuleProcInfo.ProcName +
+         std::to_string(ModuleProcInfo.ProcKind);
+}
+
+}  // namespace
+
+std::string qv_TempFolder() { return temp::TempFolder(); }
+
+void qv_SaveUndo() {
+  std::string path = StorePath();
+  Cursor cursor = ActiveCursor();
+  if (!qv_ModuleProcInfo(cursor.component, cursor.line)) return;
+  CodeModule& module = ModuleInActiveProject(cursor.component);
+  std::vector<std::string> entries;
+  entries.reserve(ModuleProcInfo.LastLine - ModuleProcInfo.FirstLine + 1);
+  for (long i = 0; i <= ModuleProcInfo.LastLine - ModuleProcInfo.FirstLine; ++i) {
+    entries.push_back("key_" + std::to_string(i) + "=\"" +
+                      module.Line(ModuleProcInfo.FirstLine + i));
+  }
+  // A failed write is not reported: the command then runs without a fresh snapshot.
+  profile::WriteSection(path, SectionName(cursor.component), entries);
+}
+
+void qv_Undo() {
+  std::string path = StorePath();
+  Cursor cursor = ActiveCursor();
+  if (!qv_ModuleProcInfo(cursor.component, cursor.line)) return;
+  // The whole section is read however long it is: restoring from a cut list
+  // would delete lines it cannot put back.
+  profile::SectionRead saved = profile::ReadSection(path, SectionName(cursor.component));
+  if (saved.count == 0) {
+    CurrentUi().MsgBox(kMsgNoUndoData);
+    return;
+  }
+  CodeModule& module = ModuleInActiveProject(cursor.component);
+  const long first = ModuleProcInfo.FirstLine;
+  module.DeleteLines(first, ModuleProcInfo.LastLine - first + 1);
+  long i = 0;
+  for (const std::string& entry : saved.entries) {
+    std::size_t eq = entry.find('=');
+    std::string text = eq == std::string::npos || eq + 2 > entry.size()
+                           ? std::string()
+                           : entry.substr(eq + 2);
+    module.InsertLines(first + i, text);
+    ++i;
+  }
+  module.CodePane().SetSelection(first, 1, first, 1);
+}
+
+void qv_ResetUndoStore() {
+  std::string folder = qv_TempFolder();
+  std::string fresh = temp::CreateUniqueFile(folder, "vbp");
+  files::RemoveFile(folder + kUndoStoreName);
+  files::Rename(fresh, folder + kUndoStoreName);
+}
+
+}  // namespace trevalo
