@@ -1,0 +1,171 @@
+// The editor's line operations and procedure queries over a realistic module.
+#include "editor/code_module.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/editor_error.h"
+#include "testing/test_editor.h"
+
+namespace trevalo {
+namespace {
+
+using testing::TestEditor;
+
+// Line numbers are noted at the right of each line.
+const std::vector<std::string> kModule = {
+    "Option Explicit",                                           // 1
+    "Private Declare Function GetTickCount Lib \"kernel32\" () As Long",  // 2
+    "Private Type Point",                                        // 3
+    "    X As Long",                                             // 4
+    "End Type",                                                  // 5
+    "Public Enum Mode",                                          // 6
+    "    Fast = 1",                                              // 7
+    "End Enum",                                                  // 8
+    "Private m_count As Long _",                                 // 9
+    "    ' not a comment: continues the declaration",            // 10
+    "",                                                          // 11
+    "' Adds one.",                                               // 12
+    "#Const DEBUG_MODE = 1",                                     // 13
+    "Public Sub Add()",                                          // 14
+    "    m_count = m_count + 1 ' End Sub in a comment",          // 15
+    "    Debug.Print \"End Sub\"",                               // 16
+    "End Sub",                                                   // 17
+    "",                                                          // 18
+    "Private Static Function Twice(ByVal a As Long, _",          // 19
+    "                              ByVal b As Long) As Long",    // 20
+    "    Twice = a * 2",                                         // 21
+    "End Function",                                              // 22
+    "Friend Property Get Count() As Long",                       // 23
+    "    Count = m_count",                                       // 24
+    "End Property",                                              // 25
+    "' between",                                                 // 26
+    "Public Property Let Count(ByVal v As Long)",                // 27
+    "    m_count = v",                                           // 28
+    "End Property",                                              // 29
+    "Property Set Target(ByVal o As Object)",                    // 30
+    "End Property",                                              // 31
+    "",                                                          // 32
+    "' trailing comment",                                        // 33
+};
+
+struct ProcCase {
+  long line;
+  const char* name;
+  int kind;
+  long start, body, count;
+};
+
+TEST(CodeModuleTest, ProcedureQueriesFollowTheEditorsRules) {
+  TestEditor ed;
+  CodeModule& m = ed.AddModule("Utils", kModule).CodeModule();
+  EXPECT_EQ(m.CountOfDeclarationLines(), 10);
+  const ProcCase cases[] = {
+      {11, "Add", 0, 11, 14, 7},      {12, "Add", 0, 11, 14, 7},
+      {17, "Add", 0, 11, 14, 7},      {18, "Twice", 0, 18, 19, 5},
+      {20, "Twice", 0, 18, 19, 5},    {23, "Count", 3, 23, 23, 3},
+      {26, "Count", 1, 26, 27, 4},    {30, "Target", 2, 30, 30, 4},
+      {33, "Target", 2, 30, 30, 4},
+  };
+  for (const ProcCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    int kind = -1;
+    EXPECT_EQ(m.ProcOfLine(c.line, kind), c.name);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(m.ProcStartLine(c.name, c.kind), c.start);
+    EXPECT_EQ(m.ProcBodyLine(c.name, c.kind), c.body);
+    EXPECT_EQ(m.ProcCountLines(c.name, c.kind), c.count);
+  }
+  for (long line : {1L, 5L, 9L, 10L, 34L, 0L}) {
+    int kind = 7;
+    EXPECT_EQ(m.ProcOfLine(line, kind), "") << line;
+  }
+  EXPECT_THROW(m.ProcStartLine("Count", 2), EditorError);
+  EXPECT_EQ(m.ProcBodyLine("twice", 0), 19) << "names compare without case";
+}
+
+TEST(CodeModuleTest, QueriesFollowEdits) {
+  TestEditor ed;
+  CodeModule& m = ed.AddModule("Utils", kModule).CodeModule();
+  m.InsertLines(15, "    If x Then\r\n        y = 1\r\n    End If");
+  EXPECT_EQ(m.ProcCountLines("Add", 0), 10);
+  EXPECT_EQ(m.ProcBodyLine("Twice", 0), 22);
+  m.DeleteLines(14, 7);  // the whole Add procedure but its End line and the block above
+  int kind;
+  EXPECT_EQ(m.ProcOfLine(14, kind), "Twice");
+  EXPECT_EQ(m.ProcStartLine("Twice", 0), 11);
+  m.ReplaceLine(17, "End Sub");  // ends Twice early: its old End line is now stray code
+  EXPECT_EQ(m.ProcCountLines("Twice", 0), 7);
+  // A declaration with no End line of its own ends where the next one starts.
+  m.ReplaceLine(14, "Public Function Renamed()");
+  EXPECT_EQ(m.ProcOfLine(12, kind), "Renamed");
+  EXPECT_EQ(m.ProcCountLines("Renamed", 0), 4);
+  EXPECT_EQ(m.ProcStartLine("Twice", 0), 15);
+  m.DeleteLines(15, 3);
+  EXPECT_THROW(m.ProcBodyLine("Twice", 0), EditorError);
+}
+
+TEST(CodeModuleTest, LineOperationsCheckTheirRange) {
+  TestEditor ed;
+  CodeModule& m = ed.AddModule("M", {"a", "b", "c"}).CodeModule();
+  EXPECT_EQ(m.Lines(1, 3), "a\r\nb\r\nc");
+  EXPECT_EQ(m.Lines(2, 0), "");
+  EXPECT_THROW(m.Lines(3, 2), EditorError);
+  EXPECT_THROW(m.ReplaceLine(4, "x"), EditorError);
+  EXPECT_THROW(m.DeleteLines(2, 3), EditorError);
+  EXPECT_THROW(m.InsertLines(5, "x"), EditorError);
+  m.InsertLines(4, "d\ne\rf");
+  m.InsertLines(1, "");
+  EXPECT_EQ(m.Lines(1, m.CountOfLines()), "\r\na\r\nb\r\nc\r\nd\r\ne\r\nf");
+  m.DeleteLines(1);
+  m.ReplaceLine(1, "x\r\ny");
+  EXPECT_EQ(m.Lines(1, m.CountOfLines()), "x\r\ny\r\nb\r\nc\r\nd\r\ne\r\nf");
+}
+
+TEST(CodeModuleTest, TwoProceduresOfOneNameAnswerForTheFirst) {
+  TestEditor ed;
+  CodeModule& m = ed.AddModule("M", {"#If VBA7 Then", "Sub F()", "End Sub", "#Else", "Sub F()",
+                                     "End Sub", "#End If"})
+                      .CodeModule();
+  int kind;
+  EXPECT_EQ(m.ProcOfLine(5, kind), "F");
+  EXPECT_EQ(m.ProcBodyLine("F", 0), 2);
+  EXPECT_EQ(m.Procedures().size(), 2u);
+  EXPECT_EQ(m.Procedures()[1].last, 7);
+}
+
+TEST(CodeModuleTest, DeclarationRecognition) {
+  struct Case {
+    const char* code;
+    bool is_proc;
+    const char* name;
+    int kind;
+  } cases[] = {
+      {"Sub Main()", true, "Main", 0},
+      {"Public Static Sub S(a)", true, "S", 0},
+      {"private function f$(x)", true, "f", 0},
+      {"Friend Property Let Value(v)", true, "Value", 1},
+      {"Property Set Obj(o)", true, "Obj", 2},
+      {"Public Property Get Item(i) As Variant", true, "Item", 3},
+      {"Private Declare Sub Sleep Lib \"kernel32\" (ByVal ms As Long)", false, "", 0},
+      {"Private Sub_Count As Long", false, "", 0},
+      {"Public Event Changed()", false, "", 0},
+      {"Property = 5", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    int kind = -1;
+    EXPECT_EQ(ParseProcedureDeclaration(c.code, &name, &kind), c.is_proc) << c.code;
+    if (c.is_proc) {
+      EXPECT_EQ(name, c.name) << c.code;
+      EXPECT_EQ(kind, c.kind) << c.code;
+    }
+  }
+  EXPECT_TRUE(IsProcedureEnd("End Sub"));
+  EXPECT_TRUE(IsProcedureEnd("End Function: "));
+  EXPECT_FALSE(IsProcedureEnd("End"));
+  EXPECT_FALSE(IsProcedureEnd("End If"));
+  EXPECT_FALSE(IsProcedureEnd("EndSub"));
+}
+
+}  // namespace
+}  // namespace trevalo
