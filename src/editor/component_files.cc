@@ -117,13 +117,7 @@ VBComponent& VBComponents::Import(const std::string& path) {
 }
 
 VBComponent& VBComponents::Load(const std::string& path) {
-  ModuleFileData data = ParseModuleFile(ReadFile(path), path);
-  if (Find(data.name)) {
-    throw EditorError(path + ": component name \"" + data.name + "\" is already taken");
-  }
-  const std::string name = data.name;
-  const int type = data.type;
-  return Adopt(Build(this, path, std::move(data), name, type));
+  return LoadBytes(ReadFile(path), path, Folder(path));
 }
 
 VBComponent& VBComponents::LoadBytes(std::string_view bytes, const std::string& where,

@@ -35,12 +35,18 @@ std::string DeclarationText(const CodeModule& module) {
 
 std::string ComponentTypeText(int type) {
   switch (type) {
-    case kStdModule: return "Standard Module)";
-    case kClassModule: return "Class Module)";
-    case kMSForm: return "UserForm)";
-    case kActiveXDesigner: return "Designer)";
-    case kDocument: return "Document)";
-    default: return std::to_string(type) + ")";
+    case kStdModule:
+      return "Standard Module)";
+    case kClassModule:
+      return "Class Module)";
+    case kMSForm:
+      return "UserForm)";
+    case kActiveXDesigner:
+      return "Designer)";
+    case kDocument:
+      return "Document)";
+    default:
+      return std::to_string(type) + ")";
   }
 }
 

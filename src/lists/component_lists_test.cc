@@ -69,14 +69,14 @@ TEST(ComponentListsTest, ProcedureListByScope) {
 TEST(ComponentListsTest, WalksPastAProcedureItCannotLocate) {
   TestEditor ed;
   ed.AddModule("Dup", {
-      "Sub A()",
-      "End Sub",
-      "Sub A()",
-      "End Sub",
-      "Public Sub B() ' 次へ_",
-      "    Dim n As Long",
-      "End Sub",
-  });
+                          "Sub A()",
+                          "End Sub",
+                          "Sub A()",
+                          "End Sub",
+                          "Public Sub B() ' 次へ_",
+                          "    Dim n As Long",
+                          "End Sub",
+                      });
   EXPECT_EQ(RowsOf(qv_ProcedureNameList("Dup", 1, kScopeModule)),
             (Rows{{"ModuleName", "ProcName", "ProcType", "TopCode"},
                   {"Dup", "A", "0", "Sub A()"},
@@ -122,9 +122,8 @@ TEST(ComponentListsTest, PropertyListWithoutAnActivePaneIsTheHeadingAlone) {
 
 TEST(ComponentListsTest, TypeTexts) {
   const std::pair<int, std::string> cases[] = {
-      {kStdModule, "Standard Module)"}, {kClassModule, "Class Module)"},
-      {kMSForm, "UserForm)"},           {kActiveXDesigner, "Designer)"},
-      {kDocument, "Document)"},         {7, "7)"},
+      {kStdModule, "Standard Module)"}, {kClassModule, "Class Module)"}, {kMSForm, "UserForm)"},
+      {kActiveXDesigner, "Designer)"},  {kDocument, "Document)"},        {7, "7)"},
   };
   for (const auto& [type, text] : cases) EXPECT_EQ(ComponentTypeText(type), text) << type;
 }

@@ -89,8 +89,9 @@ frmLst::frmLst() : Form("frmLst", "プロジェクト情報の表示") {
   lstInfo_ = &Put<ListBox>(*this, "lstInfo", nullptr, "", 6, 156, kListWidth, kListHeight);
   lstInfo_->SetMultiSelect(ListBox::Selection::kExtended);
 
-  Put<CommandButton>(*this, "CommandButton1", nullptr, "表示", 6, 345, 60, 24).on_click =
-      [this] { CommandButton1_Click(); };
+  Put<CommandButton>(*this, "CommandButton1", nullptr, "表示", 6, 345, 60, 24).on_click = [this] {
+    CommandButton1_Click();
+  };
   Put<CommandButton>(*this, "CommandButton3", nullptr, "選択行をコピー", 70, 345, 84, 24).on_click =
       [this] { CommandButton3_Click(); };
   Put<CommandButton>(*this, "CommandButton4", nullptr, "全てコピー", 158, 345, 72, 24).on_click =
@@ -136,7 +137,8 @@ void frmLst::CommandButton1_Click() {
   for (long r = 1; r <= rows.Rows(); ++r) {
     lstInfo_->AddItem(rows.Cell(r, 1));
     const long item = lstInfo_->ListCount() - 1;
-    for (long c = 2; c <= columns; ++c) lstInfo_->SetList(item, static_cast<int>(c - 1), rows.Cell(r, c));
+    for (long c = 2; c <= columns; ++c)
+      lstInfo_->SetList(item, static_cast<int>(c - 1), rows.Cell(r, c));
   }
 }
 

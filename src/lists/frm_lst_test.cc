@@ -115,9 +115,7 @@ TEST(FrmLstTest, ColumnWidthsAreSixPointsPerCharacterOfTheLongestCell) {
 TEST(FrmLstTest, CopiesSelectedRowsOrAllAsTabSeparatedText) {
   Opened o;
   ListBox& list = o.window.lstInfo();
-  auto press = [&](const char* button) {
-    o.window.Get<forms::CommandButton>(button).Click();
-  };
+  auto press = [&](const char* button) { o.window.Get<forms::CommandButton>(button).Click(); };
 
   // An empty list copies nothing and says nothing.
   o.ed.ui.clipboard = "before";
@@ -133,7 +131,8 @@ TEST(FrmLstTest, CopiesSelectedRowsOrAllAsTabSeparatedText) {
 
   list.Pick({2});
   press("CommandButton3");
-  EXPECT_EQ(o.ed.ui.clipboard, "Module1\tValue\t1\tPublic Property Let Value(ByVal x As Long)\t\r\n");
+  EXPECT_EQ(o.ed.ui.clipboard,
+            "Module1\tValue\t1\tPublic Property Let Value(ByVal x As Long)\t\r\n");
 
   // The heading row is an ordinary item.
   o.Show("optModuleNameList", "optproc");
@@ -168,8 +167,10 @@ TEST(FrmLstTest, ShowListWindowRunsModallyUntilCancel) {
   bool ran = false;
   ed.ui.on_modal = [&](forms::Form& form) {
     for (const std::vector<std::string>& action :
-         {std::vector<std::string>{"choose", "optModuleVarInfo"}, {"press", "CommandButton1"},
-          {"press", "CommandButton4"}, {"press", "CommandButton2"}}) {
+         {std::vector<std::string>{"choose", "optModuleVarInfo"},
+          {"press", "CommandButton1"},
+          {"press", "CommandButton4"},
+          {"press", "CommandButton2"}}) {
       forms::Drive(form, action);
     }
     ran = form.Closed();

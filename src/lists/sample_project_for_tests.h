@@ -13,48 +13,52 @@ namespace trevalo::testing {
 
 inline void AddSampleProject(TestEditor& ed) {
   ed.AddModule("Decls", {
-      "Option Explicit",
-      "Public Const kMax As Long = 10",
-      "Public gTitle As String",
-  });
+                            "Option Explicit",
+                            "Public Const kMax As Long = 10",
+                            "Public gTitle As String",
+                        });
   ed.AddModule("Module1", {
-      "Option Explicit",                                  // 1
-      "Private mValue As Long",                           // 2
-      "",                                                 // 3
-      "' 値を返す",                                        // 4
-      "Public Property Get Value() As Long",              // 5
-      "    Dim v As Long",                                // 6
-      "    v = mValue",                                   // 7
-      "    Value = v",                                    // 8
-      "End Property",                                     // 9
-      "",                                                 // 10
-      "Public Property Let Value(ByVal x As Long)",       // 11
-      "    mValue = x",                                   // 12
-      "End Property",                                     // 13
-      "",                                                 // 14
-      "Public Function Total(ByVal a As Long, _",         // 15
-      "                      ByVal b As Long) As Long",   // 16
-      "    Dim s As Long, _",                             // 17
-      "        m(1 To 2, 1 To 3) As Double",              // 18
-      "    m(1, 2) = 0",                                  // 19
-      "    Total = a + b",                                // 20
-      "End Function",                                     // 21
-  });
-  ed.AddModule("Class1", {
-      "Option Explicit",
-      "Private mItems As Collection",
-      "",
-      "Private Sub Class_Initialize()",
-      "    Dim c As New Collection",
-      "    Set mItems = c",
-      "End Sub",
-  }, kClassModule);
-  ed.AddModule("UserForm1", {
-      "Private Sub CommandButton1_Click()",
-      "    Dim 名前 As String * 10: 名前 = \"東京:大阪\" ' 区切り: Dim x",
-      "    MsgBox 名前",
-      "End Sub",
-  }, kMSForm);
+                              "Option Explicit",                                 // 1
+                              "Private mValue As Long",                          // 2
+                              "",                                                // 3
+                              "' 値を返す",                                      // 4
+                              "Public Property Get Value() As Long",             // 5
+                              "    Dim v As Long",                               // 6
+                              "    v = mValue",                                  // 7
+                              "    Value = v",                                   // 8
+                              "End Property",                                    // 9
+                              "",                                                // 10
+                              "Public Property Let Value(ByVal x As Long)",      // 11
+                              "    mValue = x",                                  // 12
+                              "End Property",                                    // 13
+                              "",                                                // 14
+                              "Public Function Total(ByVal a As Long, _",        // 15
+                              "                      ByVal b As Long) As Long",  // 16
+                              "    Dim s As Long, _",                            // 17
+                              "        m(1 To 2, 1 To 3) As Double",             // 18
+                              "    m(1, 2) = 0",                                 // 19
+                              "    Total = a + b",                               // 20
+                              "End Function",                                    // 21
+                          });
+  ed.AddModule("Class1",
+               {
+                   "Option Explicit",
+                   "Private mItems As Collection",
+                   "",
+                   "Private Sub Class_Initialize()",
+                   "    Dim c As New Collection",
+                   "    Set mItems = c",
+                   "End Sub",
+               },
+               kClassModule);
+  ed.AddModule("UserForm1",
+               {
+                   "Private Sub CommandButton1_Click()",
+                   "    Dim 名前 As String * 10: 名前 = \"東京:大阪\" ' 区切り: Dim x",
+                   "    MsgBox 名前",
+                   "End Sub",
+               },
+               kMSForm);
 }
 
 using Rows = std::vector<std::vector<std::string>>;

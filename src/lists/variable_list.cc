@@ -130,7 +130,8 @@ std::vector<std::vector<std::string>> qv_ProcVariables(const std::string& name, 
   if (declarators.empty()) return {{name, kind, proc, "変数宣言無", "", ""}};
   std::vector<std::vector<std::string>> rows;
   for (const auto& d : declarators) {
-    rows.push_back({name, kind, proc, d.name, d.type, Used(d.name, statements) ? "使用" : "未使用"});
+    rows.push_back(
+        {name, kind, proc, d.name, d.type, Used(d.name, statements) ? "使用" : "未使用"});
   }
   return rows;
 }

@@ -48,8 +48,7 @@ TEST(VariableListTest, RowsByScope) {
   for (const auto& c : cases) {
     TestEditor ed;
     AddSampleProject(ed);
-    SCOPED_TRACE(c.name + " line " + std::to_string(c.line) + " scope " +
-                 std::to_string(c.scope));
+    SCOPED_TRACE(c.name + " line " + std::to_string(c.line) + " scope " + std::to_string(c.scope));
     EXPECT_EQ(RowsOf(qv_VariableList(c.name, c.line, c.scope)), c.expected);
     EXPECT_TRUE(ed.ui.messages.empty());
   }
@@ -86,7 +85,8 @@ TEST(VariableListTest, DeclaratorsAndUse) {
        {{"m(1 To 2, 1 To 3)", "Double", "使用"}}},
       {{"Dim t As String * 10, u As New Collection"},
        {{"t", "String * 10", "未使用"}, {"u", "New Collection", "未使用"}}},
-      {{"Dim a As Long, _", "    b As String"}, {{"a", "Long", "未使用"}, {"b", "String", "未使用"}}},
+      {{"Dim a As Long, _", "    b As String"},
+       {{"a", "Long", "未使用"}, {"b", "String", "未使用"}}},
       {{"Dim a As Long ' count, b"}, {{"a", "Long", "未使用"}}},
       // Parentheses that never close: the declarator takes every piece left.
       {{"Dim a(1, b As Long"}, {{"a(1, b", "Long", "未使用"}}},

@@ -1,0 +1,45 @@
+// A tokenizer of VBA code as the language reads it, layout aside: blanks,
+// line continuations and the split of statements over lines and colons leave
+// no trace beyond statement ends. The meaning check compares these tokens.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevalo {
+
+enum class TokenKind {
+  kWord,        // identifier or keyword, with its type character (Name$)
+  kNumber,      // 12, 1.5E+3, &HFF&, 2#
+  kString,      // "it""s", quotes included; an unterminated one runs to its line end
+  kDate,        // #1/2/2001 10:30:00 AM#
+  kBracketed,   // [A1], [Sheet 1]
+  kPunct,       // operators and punctuation: ( ) , . := <= & ...
+  kLabel,       // "Retry:" or a line number at the start of a line
+  kComment,     // from the apostrophe or Rem to the end of the logical line
+  kEnd,         // the end of a statement: a line end or a separating colon
+  kInlineColon, // a colon inside the Then / Else part of a single-line If
+};
+
+struct Token {
+  TokenKind kind;
+  std::string text;  // comments: pieces of continued lines trimmed, joined by one blank
+  long line = 0;     // the physical line (1-based) where the token starts
+};
+
+// True when the physical line goes on in the next one: after trailing blanks
+// and tabs it ends in an underscore that follows a blank or tab.
+bool LineContinues(std::string_view line);
+
+// True for the language's reserved words (compared without letter case).
+bool IsVbaKeyword(std::string_view word);
+
+// Tokens of the lines, in order. Every line end that ends a logical line
+// gives a kEnd token, so empty statements show as repeated kEnd.
+std::vector<Token> TokenizeVba(const std::vector<std::string>& lines);
+
+// Readable name of a token for messages: `kind "text"`.
+std::string Describe(const Token& token);
+
+}  // namespace trevalo
