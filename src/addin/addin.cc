@@ -8,16 +8,18 @@
 #include "addin/menu_table.h"
 #include "editor/editor_error.h"
 #include "editor/vbe.h"
-#include "platform/files.h"
+#include "platform/text.h"
+#include "platform/ui.h"
 #include "settings/settings_file.h"
 #include "undo/undo_store.h"
-#include "platform/ui.h"
 
 namespace trevalo {
 
 namespace {
 
 std::atomic<long> g_live{0};
+
+constexpr const char* kIniFileSuffix = "/trevalo.ini";
 
 // Runs one statement of a stretch where errors are ignored: a failing
 // statement is skipped and the next one runs.
@@ -35,6 +37,13 @@ template <typename T>
 T& Deref(T* p) {
   if (!p) throw EditorError("object not set");
   return *p;
+}
+
+// The editor the add-in was connected to; a connection without one, or a
+// disconnection before any connection, fails here instead of crashing.
+VBE& Editor() {
+  if (!qv_VBE) throw EditorError("the add-in is not connected to an editor (no editor object)");
+  return *qv_VBE;
 }
 
 using Handler = void (*)(CommandBarControl&, bool&, bool&);
@@ -55,7 +64,7 @@ VBIDEAddIn::~VBIDEAddIn() { --g_live; }
 
 void VBIDEAddIn::AddinInstance_OnConnection(VBE* application, int, void*, void*) {
   qv_VBE = application;
-  CommandBarControls& bar = qv_VBE->CommandBars(kCodeWindowBar).Controls();
+  CommandBarControls& bar = Editor().CommandBars(kCodeWindowBar).Controls();
 
   IgnoringErrors([&] { bar.Item(kMenuCaption).Delete(); });
   CommandBarControl* popup = nullptr;
@@ -86,7 +95,7 @@ void VBIDEAddIn::AddinInstance_OnConnection(VBE* application, int, void*, void*)
                                                       &CntS05, &CntS06, &CntS07, &CntS08,
                                                       &CntS09, &CntS10};
   Events* events = nullptr;
-  IgnoringErrors([&] { events = &qv_VBE->Events(); });
+  IgnoringErrors([&] { events = &Editor().Events(); });
   for (int i = 0; i < 10; ++i) {
     IgnoringErrors([&] {
       *top_sinks[i] = Deref(events).CommandBarEvents(Deref(item[i]));
@@ -101,9 +110,10 @@ void VBIDEAddIn::AddinInstance_OnConnection(VBE* application, int, void*, void*)
   }
 
   IgnoringErrors([] { qv_ResetUndoStore(); });
-  IgnoringErrors([] { qv_IniPath = qv_InstallFolder() + "/trevalo.ini"; });
+  IgnoringErrors([] { qv_IniPath = qv_InstallFolder() + kIniFileSuffix; });
   IgnoringErrors([&] {
-    if (qv_IniPath.size() == std::string("/trevalo.ini").size()) {
+    // Nothing but the file name: the registry named no install folder.
+    if (text::Length(qv_IniPath) == text::Length(kIniFileSuffix)) {
       CurrentUi().MsgBox(kMsgIniNotFound);
       IgnoringErrors([&] { bar.Item(kMenuCaption).Delete(); });
     }
@@ -111,7 +121,7 @@ void VBIDEAddIn::AddinInstance_OnConnection(VBE* application, int, void*, void*)
 }
 
 void VBIDEAddIn::AddinInstance_OnDisconnection(int, void*) {
-  CommandBarControls& bar = qv_VBE->CommandBars(kCodeWindowBar).Controls();
+  CommandBarControls& bar = Editor().CommandBars(kCodeWindowBar).Controls();
   IgnoringErrors([&] { bar.Item(kMenuCaption).Delete(); });
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "addin/commands.h"
 #include "cli/diff.h"
@@ -75,16 +76,6 @@ long CodeLineOfFileLine(const VBComponent& c, long file_line) {
   return 0;
 }
 
-// The block holding `line` in the module's current text.
-const ProcedureBlock* BlockAt(const CodeModule& m, long line) {
-  const auto& blocks = m.Procedures();
-  auto it = std::upper_bound(blocks.begin(), blocks.end(), line,
-                             [](long l, const ProcedureBlock& b) { return l < b.start; });
-  if (it == blocks.begin()) return nullptr;
-  --it;
-  return line <= it->last ? &*it : nullptr;
-}
-
 // One click of the command on the module: every procedure top to bottom, or
 // the procedure at `line`.
 void RunOnce(VBComponent& c, const std::vector<FormattingPass>& passes, long line) {
@@ -100,7 +91,7 @@ void RunOnce(VBComponent& c, const std::vector<FormattingPass>& passes, long lin
   long at = m.Procedures().empty() ? 0 : m.Procedures().front().start;
   while (at >= 1 && at <= m.CountOfLines()) {
     run_at(at);
-    const ProcedureBlock* b = BlockAt(m, at);
+    const std::optional<ProcedureBlock> b = m.ProcedureAt(at);
     if (!b) break;
     at = b->last + 1;
   }
@@ -148,7 +139,10 @@ const std::vector<std::string>& PassNames() {
   return names;
 }
 
-int RunFormat(const FormatOptions& o) {
+namespace {
+
+// The passes named by --pass, or the run-all command without any.
+std::vector<FormattingPass> ResolvePasses(const FormatOptions& o) {
   std::vector<FormattingPass> passes;
   for (const std::string& name : o.passes) {
     auto it = std::find_if(PassTable().begin(), PassTable().end(),
@@ -161,6 +155,23 @@ int RunFormat(const FormatOptions& o) {
     passes.push_back(it->second);
   }
   if (passes.empty()) passes.push_back(qv_RunAll);
+  return passes;
+}
+
+}  // namespace
+
+std::string FormatFileBytes(VBE& vbe, const std::string& path, const std::string& bytes,
+                            const FormatOptions& o) {
+  Input in;
+  in.name = path;
+  in.where = path;
+  in.bytes = bytes;
+  FormatOne(vbe, in, o, ResolvePasses(o));
+  return in.output;
+}
+
+int RunFormat(const FormatOptions& o) {
+  std::vector<FormattingPass> passes = ResolvePasses(o);
   if (o.line < 0) throw UsageError("--line must be a line number (1 or more)");
   int modes = int(o.in_place) + int(o.check) + int(o.diff);
   if (modes > 1) throw UsageError("-i, --check and --diff cannot be combined");

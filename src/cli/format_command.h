@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace trevalo {
+class VBE;
+}
+
 namespace trevalo::cli {
 
 struct FormatOptions {
@@ -22,5 +26,12 @@ struct FormatOptions {
 const std::vector<std::string>& PassNames();
 
 int RunFormat(const FormatOptions& options);
+
+// Formats one module file's bytes as `format` does for a FILE argument, in
+// `vbe` with the settings and Ui the caller set up (a Session does); `path`
+// names the file in messages and its folder is where a form's companion file
+// is found. Returns the formatted file's bytes. The benchmarks call it too.
+std::string FormatFileBytes(VBE& vbe, const std::string& path, const std::string& bytes,
+                            const FormatOptions& options);
 
 }  // namespace trevalo::cli

@@ -26,9 +26,9 @@ Rows ItemsOf(const ListBox& list) {
 
 // A project with the list window opened on Module1, cursor in the Property Get.
 struct Opened {
-  Opened() {
+  explicit Opened(long line = 7) {
     AddSampleProject(ed);
-    ed.Activate("Module1", 7);
+    ed.Activate("Module1", line);
     window.UserForm_Initialize();
   }
   void Show(const char* kind, const char* scope) {
@@ -84,6 +84,13 @@ TEST(FrmLstTest, ShowsTheVariableListOfTheProcedureAtTheCursor) {
   EXPECT_EQ(ItemsOf(o.window.lstInfo()),
             (Rows{{"ModuleName", "ProcKind", "ProcName", "VarName", "VarType", "Used"},
                   {"Module1", "3", "Value", "v", "Long", "使用"}}));
+
+  // Opened in the declarations section: the headings alone.
+  Opened declarations(2);
+  declarations.Show("optModuleVarInfo", "optproc");
+  EXPECT_EQ(ItemsOf(declarations.window.lstInfo()),
+            (Rows{{"ModuleName", "ProcKind", "ProcName", "VarName", "VarType", "Used"}}));
+  EXPECT_EQ(declarations.window.lstInfo().ColumnWidths(), "60;48;48;42;42;24");
 }
 
 TEST(FrmLstTest, ShowingTwiceReplacesTheList) {

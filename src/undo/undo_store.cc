@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/procedure_index.h"
 #include "editor/vbe.h"
 #include "formatter/locator.h"
 #include "platform/files.h"
@@ -36,6 +37,26 @@ std::string SectionName(const std::string& component) {
          std::to_string(ModuleProcInfo.ProcKind);
 }
 
+// The saved line text of one entry: from the second character after its
+// first "=" on, which drops the key, the "=" and the opening quote.
+std::string EntryText(const std::string& entry) {
+  const std::size_t eq = entry.find('=');
+  if (eq == std::string::npos || eq + 2 > entry.size()) return std::string();
+  return entry.substr(eq + 2);
+}
+
+// Section names join their parts with nothing between, so two procedures can
+// share one (component "Mod1" with "Ab", "Mod1A" with "b"; the names are also
+// compared without case). A snapshot is put back only when it holds the
+// declaration of the procedure being restored: the other one's lines would
+// replace this procedure's code with no way back.
+bool HoldsProcedure(const std::vector<std::string>& lines, const std::string& name, int kind) {
+  ProcedureIndex index;
+  index.Build(static_cast<long>(lines.size()),
+              [&](long i) -> const std::string& { return lines[i - 1]; });
+  return index.Find(name, kind) != nullptr;
+}
+
 }  // namespace
 
 std::string qv_TempFolder() { return temp::TempFolder(); }
@@ -59,24 +80,21 @@ void qv_Undo() {
   std::string path = StorePath();
   Cursor cursor = ActiveCursor();
   if (!qv_ModuleProcInfo(cursor.component, cursor.line)) return;
-  // The whole section is read however long it is: restoring from a cut list
-  // would delete lines it cannot put back.
+  // The whole section is read however long it is: restoring from a list cut
+  // at a fixed buffer would delete lines it cannot put back.
   profile::SectionRead saved = profile::ReadSection(path, SectionName(cursor.component));
-  if (saved.count == 0) {
+  std::vector<std::string> lines;
+  lines.reserve(saved.entries.size());
+  for (const std::string& entry : saved.entries) lines.push_back(EntryText(entry));
+  if (saved.count == 0 || !HoldsProcedure(lines, ModuleProcInfo.ProcName, ModuleProcInfo.ProcKind)) {
     CurrentUi().MsgBox(kMsgNoUndoData);
     return;
   }
   CodeModule& module = ModuleInActiveProject(cursor.component);
   const long first = ModuleProcInfo.FirstLine;
   module.DeleteLines(first, ModuleProcInfo.LastLine - first + 1);
-  long i = 0;
-  for (const std::string& entry : saved.entries) {
-    std::size_t eq = entry.find('=');
-    std::string text = eq == std::string::npos || eq + 2 > entry.size()
-                           ? std::string()
-                           : entry.substr(eq + 2);
-    module.InsertLines(first + i, text);
-    ++i;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    module.InsertLines(first + static_cast<long>(i), lines[i]);
   }
   module.CodePane().SetSelection(first, 1, first, 1);
 }
