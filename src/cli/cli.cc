@@ -10,17 +10,21 @@
 #include "cli/project_commands.h"
 #include "cli/session.h"
 #include "cli/shell_command.h"
-#include "editor/editor_error.h"
-#include "platform/encoding.h"
-#include "platform/files.h"
 
 namespace trevalo::cli {
 
 namespace {
 
+constexpr int kBadUsage = 2;
+constexpr const char* kShortStatus = "Exit status: 0 done, 2 bad usage or input.";
+
 std::string PassList() {
   std::string s;
-  for (const auto& n : PassNames()) s += "  " + n + "\n";
+  for (const PassName& p : PassNames()) {
+    std::string name = p.name;
+    name.resize(std::max<std::size_t>(name.size(), 20), ' ');
+    s += "  " + name + (*p.menu_item ? p.menu_item : "(no menu item of its own)") + "\n";
+  }
   return s;
 }
 
@@ -30,12 +34,26 @@ void AddSettings(CLI::App* app, std::string& settings) {
       ->option_text("FILE");
 }
 
+void AddAt(CLI::App* app, std::string& at, const char* what) {
+  app->add_option("--at", at, what)->option_text("COMPONENT");
+}
+
+// What CLI11 reports, as the rest of the program reports: one line naming
+// the program and the problem, then where to look.
+std::string FailureMessage(const CLI::App* app, const CLI::Error& e) {
+  std::string command;
+  for (const CLI::App* sub : app->get_subcommands()) command = " " + sub->get_name();
+  return "trevalo" + command + ": " + e.what() + "\nRun 'trevalo" + command +
+         " --help' for usage.\n";
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
   CLI::App app{"Trevalo: formats VBA module files and manages VBA projects.", "trevalo"};
   app.set_version_flag("--version", kVersion, "print the version and exit");
   app.require_subcommand(1);
+  app.failure_message(FailureMessage);
   app.footer(
       "Run 'trevalo COMMAND --help' for the options of a command.\n"
       "Environment: SOURCE_DATE_EPOCH pins the clock, TMPDIR moves the temporary folder,\n"
@@ -44,50 +62,72 @@ int Main(int argc, char** argv) {
 
   FormatOptions fo;
   CLI::App* format = app.add_subcommand(
-      "format", "format exported module files (stdin to stdout without FILE)");
+      "format", "format module files (stdin to stdout without FILE)");
   AddSettings(format, fo.settings);
-  format->add_option("--line", fo.line,
-                     "format only the procedure holding line N (file lines, header included)")
-      ->option_text("N");
-  format->add_option("--pass", fo.passes, "run this pass (repeatable, in the order given)")
+  CLI::Option* line = format->add_option(
+      "--line", fo.line,
+      "format only the procedure holding line N (file lines, header included)");
+  line->option_text("N");
+  format->add_option("--pass", fo.passes, "run this pass (repeatable, run in the order given)")
       ->option_text("NAME")
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  format->add_flag("--once", fo.once, "click the command once instead of until nothing changes");
+  format->add_flag("--once", fo.once, "click the command once, not until nothing changes");
   format->add_flag("-i,--in-place", fo.in_place, "rewrite the files in place");
   format->add_flag("--check", fo.check, "print the files that would change; exit 1 if any");
   format->add_flag("--diff", fo.diff, "print a unified diff of the changes");
   format->add_option("FILE", fo.files, "module files (.bas, .cls, .frm); - for stdin");
-  format->footer("Passes (without --pass: all of them in the run-all order):\n" + PassList());
+  format->footer("Passes (without --pass: the run-all command, 全て実行):\n" + PassList() +
+                 "Exit status: 0 done, 1 --check found files to change, 2 bad usage or input.");
 
   ProjectOptions lo;
-  CLI::App* list = app.add_subcommand("list", "print a list of the list window (tab-separated)");
-  list->add_option("KIND", lo.kind, "components, properties, procedures or variables")->required();
-  list->add_option("--scope", lo.scope, "procedure (default), module or project");
-  list->add_option("--at", lo.at, "the active pane: component and code line (default: first, 1)")
+  CLI::App* list = app.add_subcommand(
+      "list", "print a table of the list window (cells end in TAB, rows in CR LF)");
+  list->add_option("KIND", lo.kind, "components, properties, procedures or variables")
+      ->required();
+  list->add_option("--scope", lo.scope, "procedure (default), module or project")
+      ->option_text("SCOPE");
+  list->add_option("--at", lo.at,
+                   "the active pane: component and code line (default: the first, line 1)")
       ->option_text("COMPONENT:LINE");
   AddSettings(list, lo.settings);
   list->add_option("PROJECT_DIR", lo.project, "folder of module files")->required();
+  list->footer(
+      "Opens the list window at --at, chooses the scope and KIND, presses 表示 and\n"
+      "全てコピー and prints the clipboard exactly.\n" + std::string(kShortStatus));
 
   ProjectOptions eo;
   CLI::App* exp = app.add_subcommand(
-      "export", "export every component to a dated folder beside PROJECT_DIR (TmpYYYYMMDD)");
+      "export", "export every component to TmpYYYYMMDD beside PROJECT_DIR");
   exp->add_option("PROJECT_DIR", eo.project, "folder of module files")->required();
-  exp->add_option("--at", eo.at, "the component of the active pane")->option_text("COMPONENT");
+  AddAt(exp, eo.at, "the component of the active pane (default: the first)");
   AddSettings(exp, eo.settings);
+  exp->footer(kShortStatus);
 
   ProjectOptions co;
   CLI::App* compact = app.add_subcommand(
       "compact", "rebuild the standard modules and forms by export and import");
   compact->add_option("PROJECT_DIR", co.project, "folder of module files")->required();
-  compact->add_option("--at", co.at, "the component of the active pane")->option_text("COMPONENT");
+  AddAt(compact, co.at, "the component of the active pane (default: the first)");
   AddSettings(compact, co.settings);
+  compact->footer("The rebuilt components are written back into PROJECT_DIR.\n" +
+                  std::string(kShortStatus));
 
   ProjectOptions io;
   CLI::App* imp = app.add_subcommand("import", "import module and form files into PROJECT_DIR");
   imp->add_option("PROJECT_DIR", io.project, "folder of module files")->required();
-  imp->add_option("FILE", io.files, "the files chosen (.bas and .frm are imported)")->required();
+  imp->add_option("FILE", io.files, "the files chosen (those ending in bas or frm are imported)")
+      ->required();
   AddSettings(imp, io.settings);
+  imp->footer("The new components are written into PROJECT_DIR as NAME.bas / NAME.frm.\n" +
+              std::string(kShortStatus));
+
+  ProjectOptions wo;
+  CLI::App* close_all = app.add_subcommand(
+      "close-all", "run the close-all command on PROJECT_DIR (changes no file)");
+  close_all->add_option("PROJECT_DIR", wo.project, "folder of module files")->required();
+  AddSettings(close_all, wo.settings);
+  close_all->footer(kShortStatus);
 
   std::string shell_settings;
   std::vector<std::string> shell_projects;
@@ -95,22 +135,48 @@ int Main(int argc, char** argv) {
   AddSettings(shell, shell_settings);
   shell->add_option("PROJECT_DIR", shell_projects, "project folders")->required();
   shell->footer(
-      "Commands: pane COMPONENT [LINE [COLUMN]], select L1 C1 L2 C2, click ITEM,\n"
-      "lines COMPONENT [FROM [TO]], replace|insert COMPONENT LINE TEXT,\n"
-      "delete COMPONENT LINE [COUNT], components, windows, menu, disconnect, connect,\n"
-      "lock PROJECT, unlock PROJECT, clipboard, save, quit.\n"
-      "While a form is shown: set, check, choose, press, pick, show, rows, close.\n"
-      "While the open-file dialog is shown: files PATH... or cancel.");
+      "Commands, one per line (# starts a comment line; \"...\" holds blanks, \"\" a quote):\n"
+      "  pane COMPONENT [LINE [COLUMN]]   select L1 C1 L2 C2   click ITEM\n"
+      "  lines COMPONENT [FROM [TO]]   replace|insert COMPONENT LINE TEXT\n"
+      "  delete COMPONENT LINE [COUNT]   components   windows   menu   clipboard\n"
+      "  disconnect   connect   lock PROJECT   unlock PROJECT   save   quit\n"
+      "While a form is shown: set CONTROL TEXT, check CONTROL on|off, choose CONTROL,\n"
+      "  press CONTROL, pick LISTBOX ROW..., show, rows LISTBOX, close.\n"
+      "While the open-file dialog is shown: files PATH... or cancel.\n"
+      "Output: [MsgBox] TEXT for message boxes, [Help] FILE TOPIC for help,\n"
+      "  [Error] MESSAGE for a command that failed.\n" +
+      std::string(kShortStatus));
 
   CLI::App* reg = app.add_subcommand("register", "record the add-in's registration values");
+  reg->footer(kShortStatus);
   CLI::App* unreg = app.add_subcommand("unregister", "remove the add-in's registration values");
+  unreg->footer(kShortStatus);
+
+  // A missing command, or a first word that names none, is reported with
+  // the list of commands.
+  if (argc < 2 || argv[1][0] != '-') {
+    bool known = false;
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      known = known || (argc > 1 && sub->get_name() == argv[1]);
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    if (!known) {
+      std::cerr << "trevalo: "
+                << (argc < 2 ? std::string("a command is required")
+                             : "unknown command \"" + std::string(argv[1]) + "\"")
+                << " (commands: " << names << ")\nRun 'trevalo --help' for usage.\n";
+      return kBadUsage;
+    }
+  }
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    int code = app.exit(e);
-    return code == 0 ? 0 : 2;
+    const int code = app.exit(e);
+    return code == 0 ? 0 : kBadUsage;
   }
+  fo.line_given = line->count() > 0;
 
   try {
     if (*format) return RunFormat(fo);
@@ -118,6 +184,7 @@ int Main(int argc, char** argv) {
     if (*exp) return RunExport(eo);
     if (*compact) return RunCompact(co);
     if (*imp) return RunImport(io);
+    if (*close_all) return RunCloseAll(wo);
     if (*shell) return RunShell(shell_settings, shell_projects, std::cin, std::cout, std::cerr);
     if (*reg) {
       if (!RegisterAddIn()) throw UsageError("the registration values could not be written");
@@ -131,9 +198,9 @@ int Main(int argc, char** argv) {
     }
   } catch (const std::exception& e) {
     std::cerr << "trevalo: " << e.what() << "\n";
-    return 2;
+    return kBadUsage;
   }
-  return 2;
+  return kBadUsage;
 }
 
 }  // namespace trevalo::cli

@@ -1,22 +1,19 @@
-// `trevalo format`: loads each file into an editor of its own, runs the
-// formatting command on every procedure (or the one holding --line) until
-// the module stops changing, and writes the result.
+// `trevalo format`: loads each file into the editor, clicks the formatting
+// command on every procedure (or on the one holding --line) until the module
+// stops changing, and writes the result.
 #include "cli/format_command.h"
 
 #include <algorithm>
 #include <iostream>
 #include <iterator>
-#include <map>
-#include <memory>
 #include <optional>
 
 #include "addin/commands.h"
 #include "cli/diff.h"
 #include "cli/session.h"
-#include "editor/editor_error.h"
 #include "editor/vbe.h"
+#include "formatter/locator.h"
 #include "formatter/passes.h"
-#include "platform/encoding.h"
 #include "platform/files.h"
 #include "settings/settings_file.h"
 
@@ -24,33 +21,37 @@ namespace trevalo::cli {
 
 namespace {
 
-const std::vector<std::pair<std::string, FormattingPass>>& PassTable() {
-  static const std::vector<std::pair<std::string, FormattingPass>> table = {
-      {"break-first-line", qv_BreakFirstLine},
-      {"break-other-lines", qv_BreakOtherLines},
-      {"delete-comments", qv_DeleteComments},
-      {"move-comments", qv_MoveComments},
-      {"indent-comments", qv_IndentCommentLines},
-      {"one-var-per-dim", qv_OneVarPerDim},
-      {"align-as", qv_AlignAs},
-      {"split-statements", qv_SplitStatements},
-      {"delete-blank-lines", qv_DeleteBlankLines},
-      {"indent-keywords", qv_IndentKeywords},
-      {"template-comment", qv_InsertTemplateComment},
+struct PassEntry {
+  PassName name;
+  FormattingPass pass;
+};
+
+const std::vector<PassEntry>& PassTable() {
+  static const std::vector<PassEntry> table = {
+      {{"break-first-line", "１行目の処理"}, qv_BreakFirstLine},
+      {{"break-other-lines", "２行目以降の処理"}, qv_BreakOtherLines},
+      {{"delete-comments", "コメントの削除"}, qv_DeleteComments},
+      {{"move-comments", "コメントの移動"}, qv_MoveComments},
+      {{"indent-comments", "コメントのインデント"}, qv_IndentCommentLines},
+      {{"one-var-per-dim", "１行１変数"}, qv_OneVarPerDim},
+      {{"align-as", "AS句を揃える"}, qv_AlignAs},
+      {{"split-statements", "「：」の禁止"}, qv_SplitStatements},
+      {{"delete-blank-lines", "空白行の削除"}, qv_DeleteBlankLines},
+      {{"indent-keywords", ""}, qv_IndentKeywords},
+      {{"template-comment", "定型コメント"}, qv_InsertTemplateComment},
   };
   return table;
 }
 
+// The passes are repeated until the module stops changing, at most this often.
+constexpr int kMaxRounds = 10;
+
 struct Input {
-  std::string name;  // as given, "-" for stdin
-  std::string where; // for messages
+  std::string name;   // as given, "-" for stdin
+  std::string where;  // for messages and --check / --diff
   std::string bytes;
   std::string output;
 };
-
-std::string ReadStdin() {
-  return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Snapshot(const CodeModule& m) {
   std::vector<std::string> out;
@@ -59,81 +60,142 @@ std::vector<std::string> Snapshot(const CodeModule& m) {
   return out;
 }
 
-// The code-module line shown at file line `file_line`: the header and the
-// hidden lines take no code line; a hidden line inside the code counts as the
-// visible line above it. 0 when the line lies in the header or past the end.
+// The code-module line shown at file line `file_line`: the header takes no
+// code line, and a hidden line inside the code (a procedure attribute) counts
+// as the visible line above it. 0 when the line lies in the header or past the
+// end.
 long CodeLineOfFileLine(const VBComponent& c, long file_line) {
   long n = static_cast<long>(c.Header().size());
   if (file_line <= n) return 0;
   long code_line = 0;
   for (const StoredLine& l : c.CodeModule().StoredLines()) {
     ++code_line;
-    ++n;
-    if (file_line <= n) return code_line;
-    n += static_cast<long>(l.hidden_after.size());
+    n += 1 + static_cast<long>(l.hidden_after.size());
     if (file_line <= n) return code_line;
   }
   return 0;
 }
 
-// One click of the command on the module: every procedure top to bottom, or
-// the procedure at `line`.
-void RunOnce(VBComponent& c, const std::vector<FormattingPass>& passes, long line) {
-  CodeModule& m = c.CodeModule();
-  auto run_at = [&](long at) {
-    m.CodePane().SetSelection(at, 1, at, 1);
-    for (FormattingPass p : passes) p(c.Name(), at);
-  };
-  if (line > 0) {
-    run_at(line);
-    return;
+// The block holding `line`, if any (asked of the index, without listing
+// every procedure, so a walk down a large module stays linear).
+std::optional<ProcedureBlock> BlockAt(const CodeModule& m, long line) {
+  return m.ProcedureAt(line);
+}
+
+// The first line of the first procedure that starts after `line`; 0 when none.
+long NextStartAfter(const CodeModule& m, long line) {
+  for (const ProcedureBlock& b : m.Procedures()) {
+    if (b.start > line) return b.start;
   }
-  long at = m.Procedures().empty() ? 0 : m.Procedures().front().start;
+  return 0;
+}
+
+// One click of the command with the cursor at `line`: the name and line the
+// Click handler reads from the active pane, handed to every pass. No undo
+// snapshot is taken.
+void Click(VBComponent& c, const std::vector<FormattingPass>& passes, long line) {
+  c.CodeModule().CodePane().SetSelection(line, 1, line, 1);
+  const std::string name = qv_ActiveModuleName();
+  const long at = qv_ActiveLine();
+  for (FormattingPass p : passes) p(name, at);
+}
+
+// One round over the whole module: a click on the first line of every
+// procedure, top to bottom. The next procedure is found after the one just
+// formatted, whatever it became, so the walk only goes forward; a procedure
+// the locator does not place (the second of two of one name and kind) is
+// clicked on, changes nothing, and is passed over.
+void ClickEveryProcedure(VBComponent& c, const std::vector<FormattingPass>& passes) {
+  CodeModule& m = c.CodeModule();
+  if (m.Procedures().empty()) return;
+  long at = m.Procedures().front().start;
   while (at >= 1 && at <= m.CountOfLines()) {
-    run_at(at);
-    const std::optional<ProcedureBlock> b = m.ProcedureAt(at);
-    if (!b) break;
-    at = b->last + 1;
+    Click(c, passes, at);
+    const auto b = BlockAt(m, at);
+    at = b ? b->last + 1 : NextStartAfter(m, at);
   }
 }
 
-void FormatOne(VBE& vbe, Input& in, const FormatOptions& o,
-               const std::vector<FormattingPass>& passes) {
-  std::string folder = in.name == "-" ? "." : files::DirName(in.name);
+void Format(VBE& vbe, Input& in, const FormatOptions& o,
+            const std::vector<FormattingPass>& passes) {
+  const std::string folder = in.name == "-" ? "." : files::DirName(in.name);
   VBProject& project = vbe.AddProject("Project1", files::AbsolutePath(folder));
   VBComponent& c = project.VBComponents().LoadBytes(in.bytes, in.where, folder);
-  vbe.SetActiveCodePane(&c.CodeModule().CodePane());
+  CodeModule& m = c.CodeModule();
+  vbe.SetActiveCodePane(&m.CodePane());
 
-  long line = 0;
-  if (o.line > 0) {
+  long line = 0;  // the click line of --line; 0 = every procedure
+  if (o.line_given) {
     line = CodeLineOfFileLine(c, o.line);
     if (line == 0) {
       in.output = in.bytes;
       return;
     }
   }
-  // The template comment goes in once, whatever the number of rounds.
-  std::vector<FormattingPass> repeatable;
+  // The template comment goes in once, however many rounds follow.
+  std::vector<FormattingPass> repeated;
   for (FormattingPass p : passes) {
-    if (p != qv_InsertTemplateComment) repeatable.push_back(p);
+    if (p != qv_InsertTemplateComment) repeated.push_back(p);
   }
-  const int rounds = o.once ? 1 : 10;
+  const int rounds = o.once ? 1 : kMaxRounds;
   for (int round = 0; round < rounds; ++round) {
-    const std::vector<FormattingPass>& now = round == 0 ? passes : repeatable;
+    const std::vector<FormattingPass>& now = round == 0 ? passes : repeated;
     if (now.empty()) break;
-    std::vector<std::string> before = Snapshot(c.CodeModule());
-    RunOnce(c, now, line);
-    if (Snapshot(c.CodeModule()) == before) break;
+    const std::vector<std::string> before = Snapshot(m);
+    if (line == 0) {
+      ClickEveryProcedure(c, now);
+    } else {
+      // Later rounds click on the first line of the procedure that held the
+      // line, which stays where it is while that procedure shrinks or grows.
+      const auto b = BlockAt(m, line);
+      const long next = b ? b->start : 0;
+      Click(c, now, line);
+      if (next == 0) break;
+      line = next;
+    }
+    if (Snapshot(m) == before) break;
   }
   in.output = c.ExportText();
 }
 
+std::string ReadStdin() {
+  std::string s{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  if (std::cin.bad()) throw UsageError("cannot read standard input");
+  return s;
+}
+
+// Rewrites the changed files. When one cannot be written, those already
+// rewritten get their old bytes back, so that the run changes no file.
+void RewriteInPlace(const std::vector<Input>& inputs) {
+  std::vector<const Input*> done;
+  for (const Input& in : inputs) {
+    if (in.output == in.bytes) continue;
+    try {
+      files::WriteAtomic(in.name, in.output);
+      done.push_back(&in);
+    } catch (const files::FileError& e) {
+      std::string not_restored;
+      for (const Input* d : done) {
+        try {
+          files::WriteAtomic(d->name, d->bytes);
+        } catch (const files::FileError&) {
+          not_restored += " " + d->name;
+        }
+      }
+      throw UsageError(std::string(e.what()) +
+                       (not_restored.empty()
+                            ? "; no file was changed"
+                            : "; these files keep their formatted text:" + not_restored));
+    }
+  }
+}
+
 }  // namespace
 
-const std::vector<std::string>& PassNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> n;
-    for (const auto& [name, pass] : PassTable()) n.push_back(name);
+const std::vector<PassName>& PassNames() {
+  static const std::vector<PassName> names = [] {
+    std::vector<PassName> n;
+    for (const auto& e : PassTable()) n.push_back(e.name);
     return n;
   }();
   return names;
@@ -141,18 +203,18 @@ const std::vector<std::string>& PassNames() {
 
 namespace {
 
-// The passes named by --pass, or the run-all command without any.
+// The passes named by --pass, in order, or the run-all command.
 std::vector<FormattingPass> ResolvePasses(const FormatOptions& o) {
   std::vector<FormattingPass> passes;
   for (const std::string& name : o.passes) {
     auto it = std::find_if(PassTable().begin(), PassTable().end(),
-                           [&](const auto& p) { return p.first == name; });
+                           [&](const PassEntry& e) { return name == e.name.name; });
     if (it == PassTable().end()) {
       std::string known;
-      for (const auto& n : PassNames()) known += (known.empty() ? "" : ", ") + n;
-      throw UsageError("unknown pass \"" + name + "\" (known passes: " + known + ")");
+      for (const auto& n : PassNames()) known += (known.empty() ? "" : ", ") + std::string(n.name);
+      throw UsageError("unknown pass \"" + name + "\" (passes: " + known + ")");
     }
-    passes.push_back(it->second);
+    passes.push_back(it->pass);
   }
   if (passes.empty()) passes.push_back(qv_RunAll);
   return passes;
@@ -166,18 +228,22 @@ std::string FormatFileBytes(VBE& vbe, const std::string& path, const std::string
   in.name = path;
   in.where = path;
   in.bytes = bytes;
-  FormatOne(vbe, in, o, ResolvePasses(o));
+  Format(vbe, in, o, ResolvePasses(o));
   return in.output;
 }
 
 int RunFormat(const FormatOptions& o) {
-  std::vector<FormattingPass> passes = ResolvePasses(o);
-  if (o.line < 0) throw UsageError("--line must be a line number (1 or more)");
-  int modes = int(o.in_place) + int(o.check) + int(o.diff);
-  if (modes > 1) throw UsageError("-i, --check and --diff cannot be combined");
+  const std::vector<FormattingPass> passes = ResolvePasses(o);
+  if (o.line_given && o.line < 1) {
+    throw UsageError("--line " + std::to_string(o.line) + ": a line number counts from 1");
+  }
+  if (int(o.in_place) + int(o.check) + int(o.diff) > 1) {
+    throw UsageError("-i, --check and --diff cannot be combined");
+  }
 
   std::vector<Input> inputs;
-  std::vector<std::string> names = o.files.empty() ? std::vector<std::string>{"-"} : o.files;
+  const std::vector<std::string> names =
+      o.files.empty() ? std::vector<std::string>{"-"} : o.files;
   for (const std::string& name : names) {
     Input in;
     in.name = name;
@@ -186,17 +252,35 @@ int RunFormat(const FormatOptions& o) {
       if (o.in_place) throw UsageError("-i cannot rewrite standard input");
       in.bytes = ReadStdin();
     } else {
-      if (files::IsDirectory(name)) throw UsageError(name + ": is a folder, not a module file");
-      in.bytes = files::ReadBytes(name);
+      if (files::IsDirectory(name)) throw UsageError(name + ": a folder, not a module file");
+      try {
+        in.bytes = files::ReadBytes(name);
+      } catch (const files::FileError& e) {
+        throw UsageError(e.what());
+      }
     }
     inputs.push_back(std::move(in));
   }
 
   Session session(std::cerr, o.settings);
-  // The settings must be readable before anything is formatted.
-  if (!qv_ReadUserSection()) return 2;
+  // Nothing is formatted with settings that cannot be read: every pass would
+  // show the message and do nothing.
+  if (!qv_ReadUserSection()) {
+    throw UsageError("cannot read the settings file " + SettingsFilePath() +
+                     " (missing, or without a [UserSection] with entries)");
+  }
 
-  for (Input& in : inputs) FormatOne(session.vbe(), in, o, passes);
+  for (Input& in : inputs) {
+    try {
+      Format(session.vbe(), in, o, passes);
+    } catch (const UsageError&) {
+      throw;
+    } catch (const std::exception& e) {
+      const std::string what = e.what();
+      // Messages of the module file layer already name the file.
+      throw UsageError(what.starts_with(in.where) ? what : in.where + ": " + what);
+    }
+  }
 
   int status = 0;
   if (o.check) {
@@ -209,9 +293,7 @@ int RunFormat(const FormatOptions& o) {
   } else if (o.diff) {
     for (const Input& in : inputs) std::cout << UnifiedDiff(in.bytes, in.output, in.where);
   } else if (o.in_place) {
-    for (const Input& in : inputs) {
-      if (in.output != in.bytes) files::WriteAtomic(in.name, in.output);
-    }
+    RewriteInPlace(inputs);
   } else {
     for (const Input& in : inputs) std::cout << in.output;
   }

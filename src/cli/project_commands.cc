@@ -103,4 +103,11 @@ int RunImport(const ProjectOptions& o) {
   return 0;
 }
 
+int RunCloseAll(const ProjectOptions& o) {
+  Session s(std::cerr, o.settings);
+  Open(s, o);
+  s.Click("CntM08");
+  return 0;
+}
+
 }  // namespace trevalo::cli

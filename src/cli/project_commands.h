@@ -1,5 +1,5 @@
-// `trevalo list`, `export`, `compact`, `import`: one menu command on a
-// project folder.
+// `trevalo list`, `export`, `compact`, `import`, `close-all`: one menu
+// command on a project folder.
 #pragma once
 
 #include <string>
@@ -20,5 +20,6 @@ int RunList(const ProjectOptions& o);
 int RunExport(const ProjectOptions& o);
 int RunCompact(const ProjectOptions& o);
 int RunImport(const ProjectOptions& o);
+int RunCloseAll(const ProjectOptions& o);
 
 }  // namespace trevalo::cli

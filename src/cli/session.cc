@@ -73,6 +73,10 @@ VBProject& Session::LoadProject(const std::string& dir) {
   if (!files::IsDirectory(dir)) throw UsageError(dir + ": not a project folder");
   std::string abs = files::AbsolutePath(dir);
   while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
+  for (const auto& [p, l] : loaded_) {
+    // Two projects saving into one folder would delete each other's files.
+    if (l.dir == abs) throw UsageError(dir + ": this project folder is already loaded");
+  }
   VBProject& project = vbe_.AddProject(files::BaseName(abs), abs);
   Loaded loaded{abs, {}};
   for (const std::string& path : files::ListFiles(abs)) {
@@ -94,6 +98,9 @@ const std::string& Session::FolderOf(const VBProject& p) const { return loaded_.
 
 void Session::SaveProject(VBProject& project) {
   Loaded& loaded = loaded_.at(&project);
+  // A component that cannot be written (a character its encoding cannot
+  // hold) stops the save before any file is touched.
+  for (const auto& c : project.VBComponents()) c->ExportText();
   std::set<std::string> written;
   for (const auto& c : project.VBComponents()) {
     std::string path = loaded.dir + "/" + c->Name() + ExtensionFor(c->Type());
@@ -160,14 +167,19 @@ void Session::Click(const std::string& item) {
     if (item == kSubSinks[i]) caption = kSubItems[i].caption;
   }
   for (const auto& s : kSubItems) sub = sub || caption == s.caption;
+  CommandBar* menu = nullptr;
+  try {
+    menu = &vbe_.CommandBars(kCodeWindowBar).Controls().Item(kMenuCaption).CommandBar();
+  } catch (const EditorError&) {
+    throw UsageError("the code window's menu holds no \"" + std::string(kMenuCaption) +
+                     "\" item (the add-in is not connected)");
+  }
   CommandBarControl* control = nullptr;
   try {
-    CommandBar& menu =
-        vbe_.CommandBars(kCodeWindowBar).Controls().Item(kMenuCaption).CommandBar();
-    CommandBar& bar = sub ? menu.Controls().Item(kTopItems[0].caption).CommandBar() : menu;
+    CommandBar& bar = sub ? menu->Controls().Item(kTopItems[0].caption).CommandBar() : *menu;
     control = &bar.Controls().Item(caption);
   } catch (const EditorError&) {
-    throw UsageError("no menu item \"" + item + "\" in the Trevalo menu");
+    throw UsageError("no menu item \"" + item + "\" in the " + kMenuCaption + " menu");
   }
   control->Execute();
 }

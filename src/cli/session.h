@@ -48,10 +48,12 @@ class Session {
   ~Session();
 
   // Loads a project folder: its module files in file-name order. Throws
-  // UsageError (bad folder) or EditorError (a file that is not a module).
+  // UsageError (bad folder, or a folder already loaded) or EditorError (a
+  // file that is not a module).
   VBProject& LoadProject(const std::string& dir);
   // Writes the project back into its folder: every component as NAME + its
-  // extension, and the files of components that no longer exist deleted.
+  // extension, and the files of components that no longer exist deleted. A
+  // component that cannot be written stops the save before any file changes.
   void SaveProject(VBProject& project);
   // Same for every project.
   void SaveAll();
@@ -64,8 +66,9 @@ class Session {
 
   // Activates the component's pane with the cursor at (line, column).
   void Activate(VBComponent& component, long line = 1, long column = 1);
-  // Clicks a menu item of the "Trevalo" pop-up by caption or sink name.
-  // Throws UsageError when there is no such item.
+  // Clicks a menu item of the "Trevalo" pop-up by caption or sink name and
+  // runs its handler (whose errors reach the caller). Throws UsageError when
+  // there is no such item, or no menu (the add-in is not connected).
   void Click(const std::string& item);
 
   VBE& vbe() { return vbe_; }

@@ -15,7 +15,7 @@ std::vector<std::string> SplitArguments(const std::string& line) {
   std::vector<std::string> args;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    while (i < line.size() && line[i] == ' ') ++i;
     if (i >= line.size()) break;
     std::string arg;
     if (line[i] == '"') {
@@ -36,7 +36,7 @@ std::vector<std::string> SplitArguments(const std::string& line) {
       }
       if (!closed) throw UsageError("unterminated quote in: " + line);
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+      while (i < line.size() && line[i] != ' ') {
         arg += line[i++];
       }
     }
@@ -66,9 +66,8 @@ class Shell {
   bool NextLine(std::vector<std::string>& args) {
     std::string line;
     while (std::getline(in_, line)) {
-      ++line_no_;
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      std::size_t first = line.find_first_not_of(" \t");
+      std::size_t first = line.find_first_not_of(' ');
       if (first == std::string::npos || line[first] == '#') continue;
       try {
         args = SplitArguments(line);
@@ -83,7 +82,7 @@ class Shell {
 
   void Run() {
     std::vector<std::string> args;
-    while (NextLine(args)) {
+    while (!quit_ && NextLine(args)) {
       if (args[0] == "quit") break;
       try {
         Command(args);
@@ -159,9 +158,10 @@ class Shell {
       CodeModule& m = Component(a[1]).CodeModule();
       long from = a.size() > 2 ? Number(a[2], "FROM") : 1;
       long to = a.size() > 3 ? Number(a[3], "TO") : m.CountOfLines();
-      if (from < 1 || to > m.CountOfLines() || (from > to && m.CountOfLines() > 0)) {
-        Usage("lines " + std::to_string(from) + " to " + std::to_string(to) +
-              " are outside " + a[1] + " (1 to " + std::to_string(m.CountOfLines()) + ")");
+      const bool empty_module = a.size() == 2 && m.CountOfLines() == 0;
+      if (!empty_module && (from < 1 || to > m.CountOfLines() || from > to)) {
+        Usage("lines " + std::to_string(from) + " to " + std::to_string(to) + ": " + a[1] +
+              " has lines 1 to " + std::to_string(m.CountOfLines()));
       }
       for (long i = from; i <= to; ++i) out_ << m.Line(i) << "\n";
     } else if (cmd == "replace") {
@@ -215,6 +215,10 @@ class Shell {
   std::optional<std::vector<std::string>> AnswerOpenDialog() {
     std::vector<std::string> args;
     while (NextLine(args)) {
+      if (args[0] == "quit") {
+        quit_ = true;  // the dialog is cancelled, then the session ends
+        return std::nullopt;
+      }
       if (args[0] == "cancel" && args.size() == 1) return std::nullopt;
       if (args[0] == "files" && args.size() > 1) {
         std::vector<std::string> paths;
@@ -229,6 +233,11 @@ class Shell {
   void DriveForm(forms::Form& form) {
     std::vector<std::string> args;
     while (!form.Closed() && NextLine(args)) {
+      if (args[0] == "quit") {
+        quit_ = true;  // the form is closed by its frame, then the session ends
+        form.CloseByFrame();
+        return;
+      }
       try {
         out_ << forms::Drive(form, args) << std::flush;
       } catch (const std::exception& e) {
@@ -250,7 +259,7 @@ class Shell {
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
-  long line_no_ = 0;
+  bool quit_ = false;
 };
 
 }  // namespace

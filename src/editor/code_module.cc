@@ -1,6 +1,7 @@
 // The lines of a code module and the editor's procedure queries.
 #include "editor/code_module.h"
 
+#include <algorithm>
 #include <string>
 
 #include "editor/code_pane.h"
@@ -45,12 +46,29 @@ void CodeModule::CheckLine(long line, const char* what) const {
 
 void CodeModule::Changed(long) {
   ++changes_;
-  index_.Invalidate();
+  blocks_valid_ = false;
+}
+
+LineSource CodeModule::Source() const {
+  return [this](long i) -> const std::string& { return At(i).text; };
+}
+
+void CodeModule::Splice(long line, long removed, std::vector<StoredLine> added) {
+  index_.BeforeEdit(line, removed, CountOfLines(), Source());
+  const long count = static_cast<long>(added.size());
+  lines_.Splice(static_cast<std::size_t>(line - 1), static_cast<std::size_t>(removed), std::move(added));
+  index_.AfterEdit(line, removed, count, CountOfLines(), Source());
+  Changed(line);
+}
+
+const std::vector<StoredLine>& CodeModule::StoredLines() const {
+  // The module-file layer wants the lines in one piece.
+  return lines_.Compact();
 }
 
 const std::string& CodeModule::Line(long line) const {
   CheckLine(line, "Lines");
-  return lines_[line - 1].text;
+  return At(line).text;
 }
 
 std::string CodeModule::Lines(long start, long count) const {
@@ -63,7 +81,7 @@ std::string CodeModule::Lines(long start, long count) const {
   std::string out;
   for (long i = start; i < start + count; ++i) {
     if (i > start) out += "\r\n";
-    out += lines_[i - 1].text;
+    out += At(i).text;
   }
   return out;
 }
@@ -77,9 +95,7 @@ void CodeModule::InsertLines(long line, std::string_view text) {
   std::vector<StoredLine> added;
   added.reserve(pieces.size());
   for (auto& p : pieces) added.push_back(StoredLine{std::move(p), default_eol_, {}});
-  lines_.insert(lines_.begin() + (line - 1), std::make_move_iterator(added.begin()),
-                std::make_move_iterator(added.end()));
-  Changed(line);
+  Splice(line, 0, std::move(added));
 }
 
 void CodeModule::DeleteLines(long start, long count) {
@@ -89,61 +105,68 @@ void CodeModule::DeleteLines(long start, long count) {
                       parent_->Name());
   }
   if (count == 0) return;
-  auto first = lines_.begin() + (start - 1);
-  auto last = first + count;
-  for (auto it = first; it != last; ++it) {
-    for (auto& h : it->hidden_after) orphans_.push_back(std::move(h));
+  const long last = start + count - 1;
+  for (long l = start; l <= last; ++l) {
+    for (auto& h : At(l).hidden_after) orphans_.push_back(std::move(h));
   }
   // A last line without a line ending keeps that layout in whatever line
   // becomes last.
-  if (last == lines_.end() && !lines_.empty() && lines_.back().eol.empty() &&
-      first != lines_.begin()) {
-    (first - 1)->eol.clear();
-  }
-  lines_.erase(first, last);
-  Changed(start);
+  if (last == CountOfLines() && At(last).eol.empty() && start > 1) At(start - 1).eol.clear();
+  Splice(start, count, {});
 }
 
 void CodeModule::ReplaceLine(long line, std::string_view text) {
   CheckLine(line, "ReplaceLine");
   std::vector<std::string> pieces = SplitText(text);
-  StoredLine& target = lines_[line - 1];
-  target.text = std::move(pieces[0]);
-  if (pieces.size() > 1) {
-    // Several lines replace one: the hidden lines go after the last of them.
-    std::vector<StoredLine> extra;
-    for (std::size_t i = 1; i < pieces.size(); ++i) {
-      extra.push_back(StoredLine{std::move(pieces[i]), default_eol_, {}});
-    }
-    extra.back().hidden_after = std::move(target.hidden_after);
-    target.hidden_after.clear();
-    extra.back().eol = target.eol;
-    target.eol = default_eol_;
-    lines_.insert(lines_.begin() + line, std::make_move_iterator(extra.begin()),
-                  std::make_move_iterator(extra.end()));
+  if (pieces.size() == 1) {
+    // The common case: one line for one, nothing moves.
+    index_.BeforeEdit(line, 1, CountOfLines(), Source());
+    At(line).text = std::move(pieces[0]);
+    index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
+    Changed(line);
+    return;
   }
-  Changed(line);
+  // Several lines replace one: the hidden lines go after the last of them.
+  StoredLine target = std::move(At(line));
+  std::vector<StoredLine> replacement;
+  replacement.reserve(pieces.size());
+  replacement.push_back(StoredLine{std::move(pieces[0]), default_eol_, {}});
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    replacement.push_back(StoredLine{std::move(pieces[i]), default_eol_, {}});
+  }
+  replacement.back().hidden_after = std::move(target.hidden_after);
+  replacement.back().eol = target.eol;
+  // The old line goes back for a moment so the index sees what was there.
+  At(line) = StoredLine{std::move(target.text), target.eol, {}};
+  Splice(line, 1, std::move(replacement));
 }
 
 void CodeModule::SetStoredLines(std::vector<StoredLine> lines) {
-  lines_ = std::move(lines);
+  lines_.Assign(std::move(lines));
   orphans_.clear();
+  index_.Invalidate();
   Changed(1);
 }
 
 const ProcedureIndex& CodeModule::Index() const {
-  if (!index_.valid()) {
-    index_.Build(CountOfLines(), [this](long i) -> const std::string& { return lines_[i - 1].text; });
-  }
+  if (!index_.valid()) index_.Build(CountOfLines(), Source());
   return index_;
 }
 
 long CodeModule::CountOfDeclarationLines() const { return Index().declaration_lines(); }
 
-const std::vector<ProcedureBlock>& CodeModule::Procedures() const { return Index().blocks(); }
+const std::vector<ProcedureBlock>& CodeModule::Procedures() const {
+  if (!blocks_valid_) {
+    blocks_ = Index().Blocks();
+    blocks_valid_ = true;
+  }
+  return blocks_;
+}
+
+std::optional<ProcedureBlock> CodeModule::ProcedureAt(long line) const { return Index().Find(line); }
 
 std::string CodeModule::ProcOfLine(long line, int& kind) const {
-  const ProcedureBlock* b = Index().Find(line);
+  const std::optional<ProcedureBlock> b = Index().Find(line);
   if (!b) return "";
   kind = b->kind;
   return b->name;
@@ -157,19 +180,19 @@ namespace {
 }  // namespace
 
 long CodeModule::ProcStartLine(std::string_view name, int kind) const {
-  const ProcedureBlock* b = Index().Find(name, kind);
+  const std::optional<ProcedureBlock> b = Index().Find(name, kind);
   if (!b) NoSuchProcedure(name, kind, parent_->Name());
   return b->start;
 }
 
 long CodeModule::ProcBodyLine(std::string_view name, int kind) const {
-  const ProcedureBlock* b = Index().Find(name, kind);
+  const std::optional<ProcedureBlock> b = Index().Find(name, kind);
   if (!b) NoSuchProcedure(name, kind, parent_->Name());
   return b->body;
 }
 
 long CodeModule::ProcCountLines(std::string_view name, int kind) const {
-  const ProcedureBlock* b = Index().Find(name, kind);
+  const std::optional<ProcedureBlock> b = Index().Find(name, kind);
   if (!b) NoSuchProcedure(name, kind, parent_->Name());
   return b->last - b->start + 1;
 }

@@ -1,12 +1,16 @@
 // A component's code: numbered lines (from 1) and the procedure queries of the
-// editor, answered from an index that is rebuilt only after the text changed.
+// editor. The lines sit in a gap buffer and the procedure index follows each
+// edit, so a pass that edits its way down a whole module costs time in
+// proportion to the lines it touches, not to the module's size per edit.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/gap_vector.h"
 #include "editor/procedure_index.h"
 
 namespace trevalo {
@@ -68,9 +72,11 @@ class CodeModule {
 
   // The procedures of the module in line order.
   const std::vector<ProcedureBlock>& Procedures() const;
+  // The procedure holding `line` (as ProcOfLine finds it), if any.
+  std::optional<ProcedureBlock> ProcedureAt(long line) const;
 
   // Layout access for the module-file layer.
-  const std::vector<StoredLine>& StoredLines() const { return lines_; }
+  const std::vector<StoredLine>& StoredLines() const;
   void SetStoredLines(std::vector<StoredLine> lines);
   // Hidden lines whose visible line was deleted, in the order they were cut.
   const std::vector<HiddenLine>& OrphanedHiddenLines() const { return orphans_; }
@@ -86,13 +92,21 @@ class CodeModule {
   void Changed(long from_line);
   const ProcedureIndex& Index() const;
 
+  StoredLine& At(long line) const { return lines_[static_cast<std::size_t>(line - 1)]; }
+  // Replaces `removed` lines from `line` with `added`, keeping the index
+  // up to date.
+  void Splice(long line, long removed, std::vector<StoredLine> added);
+  LineSource Source() const;
+
   VBComponent* parent_;
   std::unique_ptr<trevalo::CodePane> pane_;
-  std::vector<StoredLine> lines_;
+  mutable GapVector<StoredLine> lines_;
   std::vector<HiddenLine> orphans_;
   std::string default_eol_ = "\r\n";
   unsigned long long changes_ = 0;
   mutable ProcedureIndex index_;
+  mutable std::vector<ProcedureBlock> blocks_;  // Procedures(), made when asked
+  mutable bool blocks_valid_ = false;
 };
 
 }  // namespace trevalo

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "editor/editor_error.h"
 #include "testing/test_editor.h"
 
@@ -102,6 +104,110 @@ TEST(CodeModuleTest, QueriesFollowEdits) {
   EXPECT_EQ(m.ProcStartLine("Twice", 0), 15);
   m.DeleteLines(15, 3);
   EXPECT_THROW(m.ProcBodyLine("Twice", 0), EditorError);
+}
+
+// What a fresh reading of the text says, to hold the edited module against.
+std::vector<ProcedureBlock> FreshReading(const std::vector<std::string>& lines, long* declarations) {
+  ProcedureIndex index;
+  index.Build(static_cast<long>(lines.size()),
+              [&](long i) -> const std::string& { return lines[i - 1]; });
+  *declarations = index.declaration_lines();
+  return index.Blocks();
+}
+
+// Long runs of random edits (the kinds the passes and undo make: one line for
+// one, one for several, inserts, deletes, whole procedures cut and put back)
+// over text full of declarations, End lines, continuations and comments: after
+// every edit the lines and every procedure query must match a fresh reading.
+TEST(CodeModuleTest, EditsKeepTheQueriesEqualToAFreshReading) {
+  const std::vector<std::string> pieces = {
+      "Sub A()", "Public Function B(x) As Long", "Private Property Get C()",
+      "Property Let C(v)", "End Sub", "End Function", "End Property", "", "' comment",
+      "    x = 1", "    y = 2 _", "    Sub D() _", "#Const X = 1", "Dim m As Long",
+      "    Debug.Print \"End Sub\"", "End Sub ' done", "' End Sub _", "Static Sub E()",
+      "x = \"Sub F()\"", "    End If"};
+  std::mt19937 rnd(20240601);
+  auto piece = [&] { return pieces[rnd() % pieces.size()]; };
+  for (int run = 0; run < 30; ++run) {
+    TestEditor ed;
+    std::vector<std::string> model;
+    for (int i = 0; i < 60; ++i) model.push_back(piece());
+    CodeModule& m = ed.AddModule("M", model).CodeModule();
+    for (int step = 0; step < 300; ++step) {
+      const long n = static_cast<long>(model.size());
+      const long at = 1 + static_cast<long>(rnd() % static_cast<unsigned>(n + 1));
+      switch (rnd() % 6) {
+        case 0:
+        case 1:
+          if (at <= n) {
+            std::string text = piece();
+            m.ReplaceLine(at, text);
+            model[at - 1] = text;
+          }
+          break;
+        case 2:
+          if (at <= n) {
+            std::string a = piece(), b = piece();
+            m.ReplaceLine(at, a + "\r\n" + b);
+            model[at - 1] = a;
+            model.insert(model.begin() + at, b);
+          }
+          break;
+        case 3: {
+          std::string text = piece();
+          m.InsertLines(at, text);
+          model.insert(model.begin() + (at - 1), text);
+          break;
+        }
+        case 4:
+          if (at <= n && n > 5) {
+            const long count = std::min<long>(1 + rnd() % 8, n - at + 1);
+            m.DeleteLines(at, count);
+            model.erase(model.begin() + (at - 1), model.begin() + (at - 1 + count));
+          }
+          break;
+        default: {
+          // Cut a stretch and put it back a line at a time, as undo does.
+          if (at > n) break;
+          const long count = std::min<long>(1 + rnd() % 12, n - at + 1);
+          std::vector<std::string> cut(model.begin() + (at - 1), model.begin() + (at - 1 + count));
+          m.DeleteLines(at, count);
+          for (long k = 0; k < count; ++k) m.InsertLines(at + k, cut[k]);
+          break;
+        }
+      }
+      // Ask between edits only now and then, as the passes do.
+      if (rnd() % 3 != 0) continue;
+      SCOPED_TRACE("run " + std::to_string(run) + " step " + std::to_string(step));
+      ASSERT_EQ(m.CountOfLines(), static_cast<long>(model.size()));
+      long declarations = 0;
+      const std::vector<ProcedureBlock> want = FreshReading(model, &declarations);
+      ASSERT_EQ(m.CountOfDeclarationLines(), declarations);
+      const std::vector<ProcedureBlock>& got = m.Procedures();
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t b = 0; b < want.size(); ++b) {
+        EXPECT_EQ(got[b].name, want[b].name);
+        EXPECT_EQ(got[b].kind, want[b].kind);
+        EXPECT_EQ(got[b].start, want[b].start);
+        EXPECT_EQ(got[b].body, want[b].body);
+        EXPECT_EQ(got[b].end, want[b].end);
+        EXPECT_EQ(got[b].last, want[b].last);
+      }
+      for (long line = 0; line <= m.CountOfLines() + 1; ++line) {
+        int kind = -1;
+        const std::string name = m.ProcOfLine(line, kind);
+        const auto b = m.ProcedureAt(line);
+        ASSERT_EQ(name, b ? b->name : "") << line;
+        if (b) {
+          EXPECT_EQ(m.ProcStartLine(b->name, b->kind),
+                    std::find_if(want.begin(), want.end(), [&](const ProcedureBlock& w) {
+                      return w.kind == b->kind && w.name == b->name;
+                    })->start);
+        }
+      }
+      for (long line = 1; line <= m.CountOfLines(); ++line) ASSERT_EQ(m.Line(line), model[line - 1]);
+    }
+  }
 }
 
 TEST(CodeModuleTest, LineOperationsCheckTheirRange) {

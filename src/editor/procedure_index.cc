@@ -1,4 +1,5 @@
-// Scans a module for its procedures once per change of the text.
+// Reads a module for its procedures, and keeps that reading up to date
+// through edits.
 #include "editor/procedure_index.h"
 
 #include <algorithm>
@@ -8,19 +9,19 @@ namespace trevalo {
 
 namespace {
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool IEquals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
 }
 
 std::string Lower(std::string_view s) {
   std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : r) c = LowerAscii(c);
   return r;
 }
 
@@ -107,22 +108,37 @@ bool IsProcedureEnd(std::string_view code) {
   return IEquals(what, "Sub") || IEquals(what, "Function") || IEquals(what, "Property");
 }
 
-void ProcedureIndex::Build(long count, const std::function<const std::string&(long)>& line) {
-  blocks_.clear();
-  by_name_.clear();
-  long last_code_before_first = 0;
+namespace {
+
+// One reading of the text from a statement's first line that stands outside
+// every procedure. With `stop` > 0 it ends at the first declaration on a line
+// at or after `stop`, and tells where.
+struct Scan {
+  struct Found {
+    std::string name;
+    int kind;
+    long body;
+    long end;  // 0 when the procedure has no End line
+  };
+  std::vector<Found> found;
+  long last_code = 0;  // last code line before the first declaration
+  long resync = 0;     // the declaration the reading stopped at, 0 at the end
+};
+
+Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, long stop) {
+  Scan s;
+  bool seen_declaration = !before_first;
   bool in_proc = false;
-  bool continued = false;        // the previous line ends in " _"
+  bool continued = false;  // the previous line ends in " _"
   bool statement_has_code = false;
-  ProcedureBlock current;
+  Scan::Found current;
   std::string name;
   int kind = 0;
-
-  for (long i = 1; i <= count; ++i) {
+  for (long i = from; i <= count; ++i) {
     const std::string& text = line(i);
     if (continued) {
       // A continuation line starts nothing; it is code when its statement is.
-      if (!in_proc && blocks_.empty() && statement_has_code) last_code_before_first = i;
+      if (!seen_declaration && statement_has_code) s.last_code = i;
       continued = LineContinues(text);
       continue;
     }
@@ -132,48 +148,272 @@ void ProcedureIndex::Build(long count, const std::function<const std::string&(lo
     if (code.empty()) continue;
     if (!in_proc) {
       if (ParseProcedureDeclaration(code, &name, &kind)) {
-        current = ProcedureBlock{name, kind, 0, i, 0, 0};
+        if (stop > 0 && i >= stop) {
+          s.resync = i;
+          return s;
+        }
+        current = Scan::Found{name, kind, i, 0};
         in_proc = true;
-      } else if (blocks_.empty() && code.front() != '#') {
-        last_code_before_first = i;
+        seen_declaration = true;
+      } else if (!seen_declaration && code.front() != '#') {
+        s.last_code = i;
       }
       continue;
     }
     if (IsProcedureEnd(code)) {
       current.end = i;
-      blocks_.push_back(current);
+      s.found.push_back(std::move(current));
       in_proc = false;
     } else if (ParseProcedureDeclaration(code, &name, &kind)) {
       // A declaration before the End line: the procedure above never ended.
-      current.end = i - 1;
-      blocks_.push_back(current);
-      current = ProcedureBlock{name, kind, 0, i, 0, 0};
+      s.found.push_back(std::move(current));
+      if (stop > 0 && i >= stop) {
+        s.resync = i;
+        return s;
+      }
+      current = Scan::Found{name, kind, i, 0};
     }
   }
-  if (in_proc) {
-    current.end = count;
-    blocks_.push_back(current);
-  }
-  for (std::size_t b = 0; b < blocks_.size(); ++b) {
-    blocks_[b].start = b == 0 ? last_code_before_first + 1 : blocks_[b - 1].end + 1;
-    blocks_[b].last = b + 1 == blocks_.size() ? count : blocks_[b].end;
-    by_name_.emplace(Key(blocks_[b].name, blocks_[b].kind), b);
-  }
-  declaration_lines_ = blocks_.empty() ? count : blocks_[0].start - 1;
+  if (in_proc) s.found.push_back(std::move(current));
+  return s;
+}
+
+}  // namespace
+
+void ProcedureIndex::Build(long count, const LineSource& line) {
+  Scan s = ReadFrom(1, count, line, true, 0);
+  std::vector<Entry> entries;
+  entries.reserve(s.found.size());
+  for (auto& f : s.found) entries.push_back(Entry{std::move(f.name), f.kind, f.body, f.end});
+  name_count_.clear();
+  for (const Entry& e : entries) CountName(e, 1);
+  entries_.Assign(std::move(entries));
+  last_code_ = s.last_code;
+  count_ = count;
+  shift_from_ = entries_.size();
+  shift_ = 0;
+  edit_pending_ = false;
   valid_ = true;
 }
 
-const ProcedureBlock* ProcedureIndex::Find(long line) const {
-  if (blocks_.empty() || line < blocks_.front().start || line > blocks_.back().last) return nullptr;
-  auto it = std::upper_bound(blocks_.begin(), blocks_.end(), line,
-                             [](long l, const ProcedureBlock& b) { return l < b.start; });
-  --it;
-  return line <= it->last ? &*it : nullptr;
+void ProcedureIndex::CountName(const Entry& e, int by) {
+  const std::string key = Key(e.name, e.kind);
+  if ((name_count_[key] += by) <= 0) name_count_.erase(key);
 }
 
-const ProcedureBlock* ProcedureIndex::Find(std::string_view name, int kind) const {
-  auto it = by_name_.find(Key(name, kind));
-  return it == by_name_.end() ? nullptr : &blocks_[it->second];
+ProcedureIndex::Event ProcedureIndex::EventAt(long i, const LineSource& line) {
+  Event e;
+  if (i > 1 && LineContinues(line(i - 1))) return e;
+  std::string_view code = CodeOf(line(i));
+  if (code.empty()) return e;
+  if (ParseProcedureDeclaration(code, &e.name, &e.kind)) {
+    e.type = Event::kDeclaration;
+  } else if (IsProcedureEnd(code)) {
+    e.type = Event::kEnd;
+  }
+  return e;
+}
+
+std::vector<ProcedureIndex::Event> ProcedureIndex::EventsOf(long from, long to, long count,
+                                                            const LineSource& line) {
+  std::vector<Event> events;
+  for (long i = from; i <= to && i <= count; ++i) events.push_back(EventAt(i, line));
+  return events;
+}
+
+void ProcedureIndex::BeforeEdit(long first, long removed, long count, const LineSource& line) {
+  if (!valid_) return;
+  // The lines that go, and the line after them, whose statement may change.
+  old_events_ = EventsOf(first, first + removed, count, line);
+  edit_pending_ = true;
+}
+
+void ProcedureIndex::AfterEdit(long first, long removed, long added, long count,
+                               const LineSource& line) {
+  if (!valid_) return;
+  if (!edit_pending_) {
+    valid_ = false;
+    return;
+  }
+  edit_pending_ = false;
+  const long delta = added - removed;
+  const std::vector<Event> now = EventsOf(first, first + added, count, line);
+
+  // The edit changes no procedure when the first line it touched says what
+  // it said, the lines after that declare and end nothing before or after,
+  // and the line after the edit says what it said (its statement may start
+  // elsewhere now).
+  bool plain = true;
+  if (entries_.empty()) {
+    // Without a procedure only a new declaration matters.
+    for (const Event& e : now) plain = plain && e.type != Event::kDeclaration;
+  } else {
+    // Above the first declaration every code line moves the first start.
+    plain = first > Body(0) || (first == Body(0) && removed > 0);
+    const Event none;
+    const Event& old_first = removed > 0 && !old_events_.empty() ? old_events_[0] : none;
+    const Event& new_first = added > 0 && !now.empty() ? now[0] : none;
+    plain = plain && old_first == new_first;
+    for (long k = 1; k < removed && k < static_cast<long>(old_events_.size()); ++k) {
+      plain = plain && old_events_[k].type == Event::kNone;
+    }
+    for (long k = 1; k < added && k < static_cast<long>(now.size()); ++k) {
+      plain = plain && now[k].type == Event::kNone;
+    }
+    const bool old_next = static_cast<long>(old_events_.size()) > removed;
+    const bool new_next = static_cast<long>(now.size()) > added;
+    plain = plain && old_next == new_next && (!old_next || old_events_[removed] == now[added]);
+  }
+  old_events_.clear();
+  if (plain) {
+    count_ = count;
+    if (delta != 0) MoveAfter(first + removed - 1, delta);
+    return;
+  }
+  const long old_count = count_;
+  count_ = count;
+  if (!Rescan(first, removed, added, line)) {
+    count_ = old_count;
+    Build(count, line);
+  }
+}
+
+long ProcedureIndex::DerivedEnd(std::size_t i) const {
+  if (entries_[i].end != 0) return EndLine(i);
+  return i + 1 < entries_.size() ? Body(i + 1) - 1 : count_;
+}
+
+ProcedureBlock ProcedureIndex::BlockAt(std::size_t i) const {
+  return ProcedureBlock{entries_[i].name, entries_[i].kind, Start(i), Body(i), DerivedEnd(i), Last(i)};
+}
+
+std::size_t ProcedureIndex::FirstBodyAfter(long line) const {
+  std::size_t lo = 0, hi = entries_.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (Body(mid) > line) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}
+
+void ProcedureIndex::Settle(std::size_t from, std::size_t to, long by) {
+  for (std::size_t i = from; i < to; ++i) {
+    entries_[i].body += by;
+    if (entries_[i].end != 0) entries_[i].end += by;
+  }
+}
+
+void ProcedureIndex::MoveAfter(long line, long delta) {
+  const std::size_t j = FirstBodyAfter(line);
+  // The procedure the edit fell in keeps its declaration; its End moves.
+  if (j > 0 && entries_[j - 1].end != 0 && EndLine(j - 1) > line) entries_[j - 1].end += delta;
+  if (shift_ == 0) {
+    shift_from_ = j;
+    shift_ = delta;
+  } else if (j >= shift_from_) {
+    Settle(shift_from_, j, shift_);
+    shift_from_ = j;
+    shift_ += delta;
+  } else {
+    Settle(j, shift_from_, delta);
+    shift_ += delta;
+  }
+  if (shift_ == 0) shift_from_ = entries_.size();
+}
+
+bool ProcedureIndex::Rescan(long first, long removed, long added, const LineSource& line) {
+  const long delta = added - removed;
+  const std::size_t n = entries_.size();
+  // Start at the last declaration above the edit: its line and the one
+  // before it are untouched, so the reading there is what it was.
+  std::size_t p = FirstBodyAfter(first - 1);
+  const bool from_top = p == 0;
+  if (!from_top) --p;
+  const long from = from_top ? 1 : Body(p);
+  Scan s = ReadFrom(from, count_, line, from_top, first + added + 1);
+
+  // From the declaration where the reading stopped on, the text is the old
+  // text moved by `delta`, so the old entries hold from there.
+  std::size_t q = n;
+  if (s.resync > 0) {
+    q = FirstBodyAfter(s.resync - delta - 1);
+    if (q >= n || Body(q) != s.resync - delta) return false;
+  }
+
+  std::size_t pending = shift_ == 0 ? q : shift_from_;
+  if (pending < p) {
+    Settle(pending, p, shift_);
+    pending = p;
+  }
+  if (pending > q) Settle(q, pending, delta);
+  const std::size_t moved_from = std::max(pending, q);
+
+  bool same_names = s.found.size() == q - p;
+  for (std::size_t k = 0; same_names && k < s.found.size(); ++k) {
+    same_names = s.found[k].name == entries_[p + k].name && s.found[k].kind == entries_[p + k].kind;
+  }
+  std::vector<Entry> fresh;
+  fresh.reserve(s.found.size());
+  for (auto& f : s.found) fresh.push_back(Entry{std::move(f.name), f.kind, f.body, f.end});
+  if (!same_names) {
+    for (std::size_t k = p; k < q; ++k) CountName(entries_[k], -1);
+    for (const Entry& e : fresh) CountName(e, 1);
+  }
+  if (fresh.size() == q - p) {
+    for (std::size_t k = 0; k < fresh.size(); ++k) entries_[p + k] = std::move(fresh[k]);
+  } else {
+    entries_.Splice(p, q - p, std::move(fresh));
+  }
+  const std::size_t q_now = p + s.found.size();
+  shift_from_ = moved_from - q + q_now;
+  shift_ += delta;
+  if (shift_ == 0) shift_from_ = entries_.size();
+  if (from_top) last_code_ = s.last_code;
+  return true;
+}
+
+std::vector<ProcedureBlock> ProcedureIndex::Blocks() const {
+  std::vector<ProcedureBlock> out;
+  out.reserve(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) out.push_back(BlockAt(i));
+  return out;
+}
+
+long ProcedureIndex::declaration_lines() const {
+  return entries_.empty() ? count_ : last_code_;
+}
+
+std::optional<ProcedureBlock> ProcedureIndex::Find(long line) const {
+  if (entries_.empty() || line < Start(0) || line > count_) return std::nullopt;
+  // The last entry that starts at or before the line.
+  std::size_t lo = 0, hi = entries_.size();
+  while (hi - lo > 1) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (Start(mid) <= line) lo = mid;
+    else hi = mid;
+  }
+  if (line > Last(lo)) return std::nullopt;
+  last_found_ = lo;
+  return BlockAt(lo);
+}
+
+std::optional<ProcedureBlock> ProcedureIndex::Find(std::string_view name, int kind) const {
+  auto it = name_count_.find(Key(name, kind));
+  if (it == name_count_.end()) return std::nullopt;
+  const auto matches = [&](std::size_t i) {
+    return entries_[i].kind == kind && IEquals(entries_[i].name, name);
+  };
+  if (it->second == 1 && last_found_ < entries_.size() && matches(last_found_)) {
+    return BlockAt(last_found_);
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (matches(i)) {
+      last_found_ = i;
+      return BlockAt(i);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace trevalo

@@ -88,6 +88,13 @@ std::vector<bool> OutsideLiterals(std::string_view code) {
         std::fill(outside.begin() + i, outside.begin() + i + n, false);
         i += n - 1;
       }
+    } else if (code[i] == '[') {
+      // A bracketed name ([Sheet 1], [A1:B2]) is one name, blanks and all.
+      const std::size_t close = code.find(']', i + 1);
+      if (close != std::string_view::npos) {
+        std::fill(outside.begin() + i, outside.begin() + close + 1, false);
+        i = close;
+      }
     }
   }
   return outside;

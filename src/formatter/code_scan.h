@@ -33,9 +33,10 @@ bool ContinuesComment(const CodeModule& module, long line);
 // carried-over comment, and its code part ends in " _".
 bool ContinuesCode(const CodeModule& module, long line);
 
-// For every byte of `code`: true when it stands outside string literals and
-// date literals (#1/2/2001 10:30:00 AM#), whose colons and commas separate
-// nothing. The quote and hash characters themselves count as inside.
+// For every byte of `code`: true when it stands outside string literals,
+// date literals (#1/2/2001 10:30:00 AM#) and bracketed names ([Sheet 1]),
+// whose blanks, colons and commas separate nothing. The quote, hash and
+// bracket characters themselves count as inside.
 std::vector<bool> OutsideLiterals(std::string_view code);
 
 // The indentation to give a line whose text after the blanks is `rest`: `ind`

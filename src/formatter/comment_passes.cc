@@ -83,6 +83,12 @@ void qv_MoveComments(const std::string& name, long line) {
     const std::string code = s.substr(0, p);
     const std::string comment = s.substr(p);
     const long ind = static_cast<long>(text::Indentation(code));
+    if (mode == Mode::kDown && l == end && end < module.CountOfLines()) {
+      // Below the End line the comment would belong to the next procedure,
+      // out of reach of this one's undo: it stays where it is.
+      ++l;
+      continue;
+    }
     if (mode == Mode::kDown) {
       module.ReplaceLine(l, code);
       module.InsertLines(l + 1, text::Blanks(ind) + comment);

@@ -148,7 +148,8 @@ std::vector<Marked> Mark(const std::vector<Token>& tokens, bool template_allowed
       after_declaration = false;
       if (IsDeclaration(tokens, k, tokens.size())) procedure = DeclaredName(tokens, k);
     }
-    Marked m{t};
+    Marked m;
+    m.token = t;
     m.optional = template_allowed && after_declaration && t.kind == TokenKind::kComment &&
                  text::StartsWith(t.text, "''");
     m.procedure = procedure;
@@ -157,7 +158,10 @@ std::vector<Marked> Mark(const std::vector<Token>& tokens, bool template_allowed
   return out;
 }
 
-bool SameToken(const Token& a, const Token& b) { return a.kind == b.kind && a.text == b.text; }
+// A line end and a separating colon end a statement alike.
+bool SameToken(const Token& a, const Token& b) {
+  return a.kind == b.kind && (a.kind == TokenKind::kEnd || a.text == b.text);
+}
 
 std::string Where(const Marked& m) { return Describe(m.token) + " in " + m.procedure; }
 

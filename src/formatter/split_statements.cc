@@ -58,6 +58,16 @@ std::size_t LabelColon(std::string_view code, const std::vector<bool>& outside,
   return i < code.size() && IsColon(code, outside, i) ? i : none;
 }
 
+// A statement that begins with the keyword Rem (any letter case) is a
+// comment to the end of the line, colons and all.
+bool IsRemComment(std::string_view statement) {
+  if (statement.size() < 3) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if ((statement[i] | 0x20) != "rem"[i]) return false;
+  }
+  return statement.size() == 3 || statement[3] == ' ';
+}
+
 // The rest of the logical line from `pos` of line `line`, continuation lines
 // joined as the keyword indentation joins them.
 std::string LogicalRest(const CodeModule& module, long line, std::string_view code,
@@ -98,6 +108,7 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
           }
         }
         const std::string rest = LogicalRest(module, l, code, pos);
+        if (IsRemComment(rest)) return colons;  // the rest of the line is comment
         if (text::StartsWith(rest, "If ") && !text::EndsWith(rest, " Then")) {
           // Everything after Then belongs to the If, colons included.
           return colons;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editor/code_module.h"
+#include "formatter/code_scan.h"
 #include "formatter/locator.h"
 #include "platform/text.h"
 
@@ -37,13 +38,11 @@ JoinedStatement JoinStatement(const CodeModule& module, long line, JoinParts par
 
 std::vector<std::string> SplitOutsideLiterals(std::string_view code, std::string_view separator) {
   std::vector<std::string> pieces;
-  bool in_literal = false;
+  const std::vector<bool> outside = OutsideLiterals(code);
   std::size_t start = 0;
   std::size_t i = 0;
   while (i < code.size()) {
-    if (code[i] == '"') {
-      in_literal = !in_literal;
-    } else if (!in_literal && code.substr(i, separator.size()) == separator) {
+    if (outside[i] && code.substr(i, separator.size()) == separator) {
       pieces.emplace_back(code.substr(start, i - start));
       i += separator.size();
       start = i;

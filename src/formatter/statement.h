@@ -33,8 +33,8 @@ struct JoinedStatement {
 // statement still continuing on the module's last line stops there.
 JoinedStatement JoinStatement(const CodeModule& module, long line, JoinParts parts);
 
-// Splits `code` at every `separator` that stands outside string literals
-// (decided by quote parity), so a literal is never cut apart.
+// Splits `code` at every `separator` that stands outside string and date
+// literals and bracketed names, so none of them is ever cut apart.
 std::vector<std::string> SplitOutsideLiterals(std::string_view code, std::string_view separator);
 
 // True when no line is longer than the editor accepts, unless the source

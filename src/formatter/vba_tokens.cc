@@ -306,7 +306,7 @@ class LogicalLineScanner {
 // The text of a continuing physical line without its continuation mark (the
 // blank before the underscore stays).
 std::string_view WithoutContinuation(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   line.remove_suffix(1);
   return line;
 }
@@ -314,9 +314,8 @@ std::string_view WithoutContinuation(std::string_view line) {
 }  // namespace
 
 bool LineContinues(std::string_view line) {
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  return line.size() >= 2 && line.back() == '_' &&
-         (line[line.size() - 2] == ' ' || line[line.size() - 2] == '\t');
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line.size() >= 2 && line.substr(line.size() - 2) == " _";
 }
 
 bool IsVbaKeyword(std::string_view word) {

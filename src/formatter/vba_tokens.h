@@ -23,13 +23,13 @@ enum class TokenKind {
 };
 
 struct Token {
-  TokenKind kind;
+  TokenKind kind = TokenKind::kEnd;
   std::string text;  // comments: pieces of continued lines trimmed, joined by one blank
   long line = 0;     // the physical line (1-based) where the token starts
 };
 
-// True when the physical line goes on in the next one: after trailing blanks
-// and tabs it ends in an underscore that follows a blank or tab.
+// True when the physical line goes on in the next one: it ends in " _",
+// trailing blanks aside (the editor drops those when it reads a file).
 bool LineContinues(std::string_view line);
 
 // True for the language's reserved words (compared without letter case).

@@ -1,9 +1,18 @@
 // Whole-section reads and writes of profile (INI) files. The file is decoded
 // once, its lines found once, and a write rebuilds the text in one pass, so
-// sections of thousands of entries cost linear time.
+// sections of thousands of entries cost linear time. A section read of a file
+// that has not changed since it was last read is answered from memory.
 #include "platform/profile.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <map>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -161,8 +170,92 @@ std::size_t EncodedSize(std::string_view s, const Encoding& enc) {
 
 }  // namespace
 
+namespace {
+
+// What tells one state of a file from another: a write changes the size or
+// the times (the change time cannot be set back by anyone), a replacement by
+// rename changes the inode.
+struct FileStamp {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  std::int64_t modified_ns;
+  std::int64_t changed_ns;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::int64_t Nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The file's stamp, and whether a read that starts now may be kept: a file
+// written in the same tick of the file system's clock as our read could be
+// written again with the same times and size, so only a file that has stood
+// still for longer than a tick is remembered (a file system whose times carry
+// no fractions of a second may tick once in two seconds).
+std::optional<FileStamp> StampOf(const std::string& path, bool* settled) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  FileStamp stamp{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
+                  Nanoseconds(st.st_ctim)};
+  const bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  const std::int64_t tick = coarse ? 2100000000 : 100000000;
+  *settled = std::max(stamp.modified_ns, stamp.changed_ns) < Nanoseconds(now) - tick;
+  return stamp;
+}
+
+// Sections read from files that were unchanged since: per file, its stamp
+// and the reads made of that state.
+struct Remembered {
+  FileStamp stamp;
+  std::map<std::pair<std::string, std::size_t>, SectionRead> reads;
+};
+std::map<std::string, Remembered>& ReadCache() {
+  static std::map<std::string, Remembered> cache;
+  return cache;
+}
+// Bounds on what is kept; the settings file needs a handful of entries.
+constexpr std::size_t kCachedFiles = 8;
+constexpr std::size_t kCachedReadsPerFile = 16;
+
+SectionRead ReadSectionFromFile(const std::string& path, const std::string& section,
+                                std::size_t buffer_size);
+
+}  // namespace
+
 SectionRead ReadSection(const std::string& path, const std::string& section,
                         std::size_t buffer_size) {
+  bool settled = false;
+  const std::optional<FileStamp> stamp = StampOf(path, &settled);
+  auto& cache = ReadCache();
+  auto file = cache.find(path);
+  if (file != cache.end() && (!stamp || !(file->second.stamp == *stamp))) {
+    cache.erase(file);
+    file = cache.end();
+  }
+  const auto key = std::make_pair(section, buffer_size);
+  if (file != cache.end()) {
+    const auto hit = file->second.reads.find(key);
+    if (hit != file->second.reads.end()) return hit->second;
+  }
+  SectionRead result = ReadSectionFromFile(path, section, buffer_size);
+  if (stamp && settled) {
+    if (file == cache.end()) {
+      if (cache.size() >= kCachedFiles) cache.clear();
+      file = cache.emplace(path, Remembered{*stamp, {}}).first;
+    }
+    if (file->second.reads.size() >= kCachedReadsPerFile) file->second.reads.clear();
+    file->second.reads.emplace(key, result);
+  }
+  return result;
+}
+
+namespace {
+
+SectionRead ReadSectionFromFile(const std::string& path, const std::string& section,
+                                std::size_t buffer_size) {
   SectionRead result;
   const auto bytes = files::TryReadBytes(path);
   if (!bytes) return result;
@@ -238,6 +331,8 @@ SectionRead ReadSection(const std::string& path, const std::string& section,
   result.count = limit;
   return result;
 }
+
+}  // namespace
 
 bool WriteSection(const std::string& path, const std::string& section,
                   const std::vector<std::string>& entries) {

@@ -24,12 +24,7 @@ struct Cursor {
   long line;
 };
 
-Cursor ActiveCursor() {
-  CodePane& pane = qv_VBE->ActiveCodePane();
-  long sl, sc, el, ec;
-  pane.GetSelection(sl, sc, el, ec);
-  return {pane.CodeModule().Parent().Name(), sl};
-}
+Cursor ActiveCursor() { return {qv_ActiveModuleName(), qv_ActiveLine()}; }
 
 std::string SectionName(const std::string& component) {
   const VBProject& project = ModuleInActiveProject(component).Parent().Collection().Parent();
@@ -54,7 +49,7 @@ bool HoldsProcedure(const std::vector<std::string>& lines, const std::string& na
   ProcedureIndex index;
   index.Build(static_cast<long>(lines.size()),
               [&](long i) -> const std::string& { return lines[i - 1]; });
-  return index.Find(name, kind) != nullptr;
+  return index.Find(name, kind).has_value();
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+Attribute VB_Name = "../../etc"
+Sub X()
+End Sub

@@ -1,0 +1,292 @@
+// Bad input through the real program: binary files, files that are not
+// modules, bytes in no known encoding, invalid component names, settings full
+// of garbage, files that cannot be read or written, and a disk that fills up
+// during -i. Each gets a clear message naming what and where, and no file
+// loses a byte.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formatter/meaning_check.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << "cannot write " << p;
+}
+
+std::map<std::string, std::string> Files(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.is_regular_file()) out[e.path().filename().string()] = ReadFile(e.path());
+  }
+  return out;
+}
+
+std::vector<std::string> CodeLines(const std::string& file) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < file.size()) {
+    std::size_t end = file.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = file.size();
+    const std::string line = file.substr(start, end - start);
+    if (line.rfind("Attribute ", 0) != 0) out.push_back(line);
+    start = end + (file.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return out;
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+const std::string kModule =
+    "Attribute VB_Name = \"Bad\"\r\n"
+    "Sub Total(ByVal x As Long, ByVal y As Long)\r\n"
+    "Dim a As Long, b As Long\r\n"
+    "a = 1: b = 2 ' sum\r\n"
+    "End Sub\r\n";
+
+class BadInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "trevalo-bad-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    fs::create_directory(root_ / "tmp");
+    fs::create_directory(root_ / "work");
+  }
+  void TearDown() override {
+    if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  fs::path Work(const std::string& rel = "") const { return root_ / "work" / rel; }
+
+  // Runs the program in the working folder with a private temporary folder
+  // and the clock pinned.
+  Result Run(std::vector<std::string> args) const {
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("TREVALO_", 0) != 0) {
+        env_strings.push_back(entry);
+      }
+    }
+    env_strings.push_back("TMPDIR=" + (root_ / "tmp").string());
+    env_strings.push_back("SOURCE_DATE_EPOCH=981209100");
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    args.insert(args.begin(), TREVALO_BINARY);
+    std::vector<char*> argv;
+    for (auto& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const std::string out = (root_ / "stdout").string(), err = (root_ / "stderr").string();
+    const std::string work = Work().string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
+    pid_t pid = 0;
+    Result r;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return r;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+  }
+
+  // A small file system of its own at `rel`; false when this machine does not
+  // let us mount one (not root, or no right to mount).
+  bool MountTmpfs(const std::string& rel, const std::string& options) {
+    fs::create_directory(Work(rel));
+    if (::mount("tmpfs", Work(rel).c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+    mounted_ = Work(rel).string();
+    return true;
+  }
+
+  fs::path root_;
+  std::string mounted_;
+};
+
+std::string Describe(const Result& r) {
+  return "exit " + std::to_string(r.status) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
+}
+
+// Files that are not modules one can format: each refused with exit 2 and a
+// message naming the file and what is wrong, and every file left as it was,
+// the good one named before it included.
+TEST_F(BadInputTest, FilesThatAreNotModulesAreRefused) {
+  WriteFile(Work("Good.bas"), kModule);
+  const struct {
+    const char* file;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"Binary.bas", "Attribute VB_Name = \"Bin\"\r\n\x00\x01\x02 x = 1\r\n"s,
+       "Binary.bas: not a module file (binary data)"},
+      {"Picture.frx", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s,
+       "Picture.frx: not a module file"},
+      {"Notes.bas", "Sub Main()\r\nEnd Sub\r\n", "Notes.bas: not a module file (no Attribute VB_Name"},
+      {"Digit.bas", "Attribute VB_Name = \"1st\"\r\nSub A()\r\nEnd Sub\r\n",
+       "Digit.bas: component name \"1st\" is not a valid VBA identifier"},
+      {"Path.bas", "Attribute VB_Name = \"../../etc/passwd\"\r\n",
+       "Path.bas: component name \"../../etc/passwd\" is not a valid VBA identifier"},
+      {"Blank.bas", "Attribute VB_Name = \"Two Words\"\r\n",
+       "Blank.bas: component name \"Two Words\" is not a valid VBA identifier"},
+      {"Long.bas", "Attribute VB_Name = \"" + std::string(32, 'a') + "\"\r\n",
+       "is not a valid VBA identifier"},
+      {"Form.frm",
+       "VERSION 5.00\r\nBegin {C62A69F0-16DC-11CE-9E98-00AA00574A4F} F\r\n"
+       "   OleObjectBlob   =   \"../secret.frx\":0000\r\nEnd\r\nAttribute VB_Name = \"F\"\r\n",
+       "Form.frm: form data file \"../secret.frx\" is not a plain file name"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Work(c.file), c.bytes);
+    const auto before = Files(Work());
+    const Result r = Run({"format", "-i", "Good.bas", c.file});
+    EXPECT_EQ(r.status, 2) << c.file << "\n" << Describe(r);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << " says: " << r.err;
+    EXPECT_EQ(Files(Work()), before) << c.file;
+    fs::remove(Work(c.file));
+  }
+}
+
+// Bytes that are neither UTF-8 nor the legacy code page are read one byte per
+// character and come back unchanged around the formatted code; a character
+// the file cannot hold (the template comment's Japanese) is refused with the
+// file and line, and the file stays as it was.
+TEST_F(BadInputTest, BytesInNoKnownEncodingComeBackUnchanged) {
+  // 0x81 0x20 is no CP932 character and no UTF-8 either.
+  const std::string odd = "s = \"\x81\x20\xff\"";
+  const std::string module = "Attribute VB_Name = \"Odd\"\r\nSub A()\r\n" + odd +
+                             ": t = 1\r\nEnd Sub\r\n";
+  WriteFile(Work("Odd.bas"), module);
+  WriteFile(Work("split.ini"), "[UserSection]\r\nchkOTsplit=True\r\n");
+  Result r = Run({"format", "-i", "--settings", "split.ini", "--pass", "split-statements",
+                  "Odd.bas"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ReadFile(Work("Odd.bas")),
+            "Attribute VB_Name = \"Odd\"\r\nSub A()\r\n" + odd + "\r\nt = 1\r\nEnd Sub\r\n");
+
+  WriteFile(Work("Odd.bas"), module);
+  WriteFile(Work("template.ini"), "[UserSection]\r\ntxtCMinsert=概要\r\n");
+  r = Run({"format", "-i", "--settings", "template.ini", "--pass", "template-comment", "Odd.bas"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("Odd.bas"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 3: character '概' cannot be written"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(Work("Odd.bas")), module);
+}
+
+// A settings file with garbage among its entries: the lines the passes do not
+// know are passed over, numbers that are not numbers read as 0, and the code
+// keeps its meaning. A file with no UserSection at all stops the run.
+TEST_F(BadInputTest, SettingsWithGarbageLines) {
+  WriteFile(Work("Bad.bas"), kModule);
+  WriteFile(Work("garbage.ini"),
+            "[UserSection]\r\n"
+            "no equals sign here\r\n"
+            "=\r\n"
+            "==\r\n"
+            "key_=C0Ninc1\r\n"
+            "key_End Sub=Cdec9\r\n"
+            "cboCR=eighty\r\n"
+            "cboOTind_num=-4\r\n"
+            "optCRoth=optCRoth_all\r\n"
+            "chkOTsplit=yes=no\r\n"
+            "\x01\x02\x03\r\n"
+            "[broken section\r\n"
+            "chkOTdim_cr=True\r\n");
+  WriteFile(Work("binary.ini"), "\x00\x01\x02\x03\xff\xfe"s);
+  const Result r = Run({"format", "--settings", "garbage.ini", "Bad.bas"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  const auto difference =
+      trevalo::MeaningDifference(CodeLines(kModule), CodeLines(r.out), trevalo::RunAllChanges());
+  EXPECT_EQ(difference, std::nullopt);
+  EXPECT_EQ(ReadFile(Work("Bad.bas")), kModule);
+
+  const Result b = Run({"format", "-i", "--settings", "binary.ini", "Bad.bas"});
+  EXPECT_EQ(b.status, 2) << Describe(b);
+  EXPECT_NE(b.err.find("binary.ini"), std::string::npos) << b.err;
+  EXPECT_EQ(ReadFile(Work("Bad.bas")), kModule);
+}
+
+// Files that cannot be read: a link to nothing, a folder; and files that
+// cannot be written: on a read-only file system, where even root cannot.
+TEST_F(BadInputTest, UnreadableAndUnwritableFiles) {
+  fs::create_symlink(Work("Gone.bas"), Work("Link.bas"));
+  Result r = Run({"format", "Link.bas"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("cannot read Link.bas: No such file or directory"), std::string::npos)
+      << r.err;
+
+  if (!MountTmpfs("ro", "size=64k")) GTEST_SKIP() << "cannot mount a file system here";
+  WriteFile(Work("ro/Bad.bas"), kModule);
+  ASSERT_EQ(::mount(nullptr, Work("ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  r = Run({"format", "-i", "ro/Bad.bas"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("cannot write ro/Bad.bas: Read-only file system"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadFile(Work("ro/Bad.bas")), kModule);
+}
+
+// A disk that fills up while -i writes: the original stays whole, no
+// temporary file is left behind, and the message says which file and why.
+TEST_F(BadInputTest, FullDiskDuringInPlaceKeepsTheOriginal) {
+  if (!MountTmpfs("small", "size=16k")) GTEST_SKIP() << "cannot mount a file system here";
+  // A module that grows when formatted: continued statements of many short
+  // words are broken at every word with the column count at 10.
+  std::string module = "Attribute VB_Name = \"Grow\"\r\nSub A()\r\n";
+  for (int i = 0; i < 40; ++i) module += "x = a + b + c + d + e + f + g + h\r\n";
+  module += "End Sub\r\n";
+  WriteFile(Work("small/Grow.bas"), module);
+  WriteFile(Work("wrap.ini"), "[UserSection]\r\ncboCR=10\r\noptCRoth=optCRoth_all\r\n");
+  // Fill what is left of the disk.
+  {
+    std::ofstream filler(Work("small/filler"), std::ios::binary);
+    const std::string block(1024, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const auto before = Files(Work("small"));
+  const Result r = Run({"format", "-i", "--settings", "wrap.ini", "--pass", "break-other-lines",
+                        "small/Grow.bas"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("cannot write small/Grow.bas: No space left on device"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(Files(Work("small")), before);
+}
+
+}  // namespace

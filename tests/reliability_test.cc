@@ -1,0 +1,232 @@
+// Formatting never changes what the code does: every pass, alone and inside
+// run-all, over the bundled example and over generated messy modules, keeps
+// the code's tokens, stays within the language's limits, and a second run
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formatter/meaning_check.h"
+#include "formatter/vba_tokens.h"
+#include "platform/files.h"
+#include "testing/format_harness.h"
+#include "testing/test_editor.h"
+#include "testing/vba_generator.h"
+
+namespace trevalo {
+namespace {
+
+using testing::NamedPass;
+
+std::string Kinds(const std::vector<Token>& tokens) {
+  std::string out;
+  for (const Token& t : tokens) {
+    if (!out.empty()) out += ' ';
+    switch (t.kind) {
+      case TokenKind::kWord: out += "w:" + t.text; break;
+      case TokenKind::kNumber: out += "n:" + t.text; break;
+      case TokenKind::kString: out += "s:" + t.text; break;
+      case TokenKind::kDate: out += "d:" + t.text; break;
+      case TokenKind::kBracketed: out += "b:" + t.text; break;
+      case TokenKind::kPunct: out += "p:" + t.text; break;
+      case TokenKind::kLabel: out += "l:" + t.text; break;
+      case TokenKind::kComment: out += "c:" + t.text; break;
+      case TokenKind::kEnd: out += ";"; break;
+      case TokenKind::kInlineColon: out += "i:"; break;
+    }
+  }
+  return out;
+}
+
+TEST(VbaTokensTest, ReadsTheLanguage) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string tokens;
+  } cases[] = {
+      {{"s = \"it\"\"s: 'x'\" ' it's"}, "w:s p:= s:\"it\"\"s: 'x'\" c:' it's ;"},
+      {{"x = a + _", "    b ' c _", "   more"}, "w:x p:= w:a p:+ w:b c:' c more ;"},
+      {{"d = #1/2/2001 10:30:00 AM#: Print #1, d"},
+       "w:d p:= d:#1/2/2001 10:30:00 AM# ; w:Print p:# n:1 p:, w:d ;"},
+      {{"n% = t$ & rs!Name & 1.5E+3 & &HFF&"},
+       "w:n% p:= w:t$ p:& w:rs p:! w:Name p:& n:1.5E+3 p:& n:&HFF& ;"},
+      {{"合計 = 合計 + 金額"}, "w:合計 p:= w:合計 p:+ w:金額 ;"},
+      {{"Retry: x = 1", "Else: y = 2", "10 z = 3"},
+       "l:Retry: w:x p:= n:1 ; w:Else ; w:y p:= n:2 ; l:10 w:z p:= n:3 ;"},
+      {{"If a Then b = 1: c = 2 Else d = 3", "If a Then", "e = 4: f = 5"},
+       "w:If w:a w:Then w:b p:= n:1 i: w:c p:= n:2 w:Else w:d p:= n:3 ; w:If w:a w:Then ; "
+       "w:e p:= n:4 ; w:f p:= n:5 ;"},
+      {{"MsgBox Prompt:=\"a\", Title:=[Sheet 1]", "Rem it's: all comment"},
+       "w:MsgBox w:Prompt p::= s:\"a\" p:, w:Title p::= b:[Sheet 1] ; c:Rem it's: all comment ;"},
+      {{"s = \"open: no end"}, "w:s p:= s:\"open: no end ;"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Kinds(TokenizeVba(c.lines)), c.tokens) << c.lines.front();
+  }
+}
+
+TEST(MeaningCheckTest, TellsLayoutFromMeaning) {
+  AllowedChanges none;
+  AllowedChanges dims;
+  dims.dims_split = true;
+  AllowedChanges moved;
+  moved.comments_moved = true;
+  AllowedChanges deleted;
+  deleted.comments_deleted = true;
+  AllowedChanges templ;
+  templ.template_inserted = true;
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    AllowedChanges allowed;
+    bool same;
+  } cases[] = {
+      {"re-indented and split at colons", {"Sub F()", "a = 1: b = 2 ' c", "End Sub"},
+       {"Sub F()", "    a = 1", "    b = 2' c", "", "End Sub"}, none, true},
+      {"wrapped at blanks", {"x = Foo(aaaa, bbbb)"}, {"x = Foo(aaaa, _", "  bbbb)"}, none, true},
+      {"single-line If cut at its colon", {"If a Then b: c"}, {"If a Then b", "c"}, none, false},
+      {"label cut from its colon", {"Retry: x = 1"}, {"Retry", "x = 1"}, none, false},
+      {"named argument cut", {"F A:=1"}, {"F A:", "=1"}, none, false},
+      {"string literal broken", {"s = \"a b\""}, {"s = \"a _", "b\""}, none, false},
+      {"date literal broken", {"d = #1/2/2001 10:30#"}, {"d = #1/2/2001 _", "10:30#"}, none, false},
+      {"comment lost", {"x = 1 ' c"}, {"x = 1"}, none, false},
+      {"comment lost when only moving", {"x = 1 ' c"}, {"x = 1"}, moved, false},
+      {"comment moved up", {"x = 1 ' c"}, {"' c", "x = 1"}, moved, true},
+      {"comment moved without leave", {"x = 1 ' c"}, {"' c", "x = 1"}, none, false},
+      {"comment deleted", {"x = 1 ' c", "' d"}, {"x = 1", ""}, deleted, true},
+      {"code lost with the comment", {"x = 1 ' c"}, {""}, deleted, false},
+      {"comment text made code", {"' a _", "b = 1"}, {"' a", "b = 1"}, none, false},
+      {"Dim list split", {"Dim a As Long, m(1, 2), c"}, {"Dim a As Long", "Dim m(1, 2)", "Dim c"},
+       dims, true},
+      {"Dim list split without leave", {"Dim a, b"}, {"Dim a", "Dim b"}, none, false},
+      {"array bounds cut", {"Dim m(1, 2)"}, {"Dim m(1", "Dim 2)"}, dims, false},
+      {"template comment", {"Sub F(a, _", "b)", "x = 1", "End Sub"},
+       {"Sub F(a, _", "b)", "''概要：", "x = 1", "End Sub"}, templ, true},
+      {"template comment elsewhere", {"Sub F()", "x = 1", "End Sub"},
+       {"Sub F()", "x = 1", "''概要：", "End Sub"}, templ, false},
+      {"word changed", {"x = 1"}, {"y = 1"}, none, false},
+      {"blanks inside a word", {"Dim Assets As Long"}, {"Dim  As sets As Long"}, none, false},
+  };
+  for (const Case& c : cases) {
+    const auto d = MeaningDifference(c.before, c.after, c.allowed);
+    EXPECT_EQ(!d.has_value(), c.same) << c.what << (d ? ": " + *d : "");
+  }
+}
+
+TEST(MeaningCheckTest, LimitsOfTheLanguage) {
+  const std::string long_line(1030, 'x');
+  std::vector<std::string> continued;
+  for (int i = 0; i < 26; ++i) continued.push_back("a" + std::to_string(i) + " _");
+  continued.push_back("z");
+  struct Case {
+    const char* what;
+    std::vector<std::string> before, after;
+    bool ok;
+  } cases[] = {
+      {"line made too long", {"    x = 1", std::string(1020, 'y')}, {"x = 1", "    " + std::string(1020, 'y')},
+       false},
+      {"long line left as it was", {long_line}, {long_line}, true},
+      {"long line made shorter", {"  " + long_line}, {long_line}, true},
+      {"statement given 26 continuations", {"a0 b"}, continued, false},
+      {"statement that had them", continued, continued, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(!LimitViolation(c.before, c.after).has_value(), c.ok) << c.what;
+  }
+}
+
+// The settings the modules are formatted with: the factory settings, and
+// every option on in a few combinations of the option groups.
+struct SettingsCase {
+  const char* name;
+  std::vector<std::string> user;
+};
+
+std::vector<SettingsCase> SettingsCases() {
+  const std::vector<std::string> factory = testing::FactorySettings(TREVALO_SOURCE_DIR);
+  return {
+      {"factory", factory},
+      {"all on, comments up", testing::AllOnSettings(factory, "optCMon_up", "optCMoff_up", false, 40)},
+      {"all on, comments down",
+       testing::AllOnSettings(factory, "optCMon_down", "optCMoff_down", false, 60)},
+      {"all on, comments deleted",
+       testing::AllOnSettings(factory, "optCMon_up", "optCMoff_const", true, 30)},
+  };
+}
+
+struct Module {
+  std::string name;
+  std::string bytes;
+};
+
+std::vector<Module> ExampleModules() {
+  std::vector<Module> out;
+  for (const char* f : {"Budget.bas", "Invoice.cls", "frmEntry.frm"}) {
+    out.push_back({f, files::ReadBytes(std::string(TREVALO_SOURCE_DIR) + "/examples/Budget/" + f)});
+  }
+  return out;
+}
+
+std::vector<Module> GeneratedModules() {
+  std::vector<Module> out;
+  for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+    const std::string name = "Gen" + std::to_string(seed);
+    out.push_back({name + ".bas", testing::GenerateModuleFile(seed, name)});
+  }
+  return out;
+}
+
+class ReliabilityTest : public ::testing::Test {
+ protected:
+  VBComponent& Load(const Module& m) {
+    VBComponent& c = editor_.project->VBComponents().LoadBytes(m.bytes, m.name, editor_.dir);
+    editor_.vbe.SetActiveCodePane(&c.CodeModule().CodePane());
+    return c;
+  }
+  void Unload(VBComponent& c) { editor_.project->VBComponents().Remove(c); }
+
+  // Every single pass, then the ten passes of run-all one by one, then the
+  // run-all command itself: each keeps the meaning, and formatting again
+  // changes nothing.
+  void CheckModules(const std::vector<Module>& modules) {
+    for (const SettingsCase& s : SettingsCases()) {
+      editor_.WriteSettings(s.user);
+      for (const Module& m : modules) {
+        SCOPED_TRACE(std::string(s.name) + ", " + m.name);
+        for (const NamedPass& p : testing::SinglePasses()) {
+          VBComponent& c = Load(m);
+          EXPECT_EQ(testing::RunOnEveryProcedure(c, {p}), std::nullopt);
+          if (p.pass != qv_InsertTemplateComment) {
+            const auto once = testing::CodeLines(c.CodeModule());
+            EXPECT_EQ(testing::RunOnEveryProcedure(c, {p}), std::nullopt);
+            EXPECT_EQ(testing::CodeLines(c.CodeModule()), once) << p.name << " run twice";
+          }
+          EXPECT_NO_THROW(c.ExportText());
+          Unload(c);
+        }
+        VBComponent& stepwise = Load(m);
+        EXPECT_EQ(testing::RunOnEveryProcedure(stepwise, testing::RunAllOrder()), std::nullopt);
+        Unload(stepwise);
+
+        VBComponent& c = Load(m);
+        EXPECT_EQ(testing::RunAllOnEveryProcedure(c), std::nullopt);
+        EXPECT_EQ(testing::FormatToFixedPoint(c, testing::RunAllOrder()), std::nullopt);
+        const auto fixed = testing::CodeLines(c.CodeModule());
+        testing::RunAllOnEveryProcedure(c);
+        EXPECT_EQ(testing::CodeLines(c.CodeModule()), fixed) << "formatted module changed again";
+        EXPECT_NO_THROW(c.ExportText());
+        Unload(c);
+      }
+    }
+  }
+
+  testing::TestEditor editor_;
+};
+
+TEST_F(ReliabilityTest, BundledExampleKeepsItsMeaning) { CheckModules(ExampleModules()); }
+
+TEST_F(ReliabilityTest, GeneratedModulesKeepTheirMeaning) { CheckModules(GeneratedModules()); }
+
+}  // namespace
+}  // namespace trevalo
