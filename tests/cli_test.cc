@@ -81,16 +81,23 @@ std::string SettingsWith(const std::map<std::string, std::string>& values) {
 }
 
 // Every option switched on, in two ways for the option groups.
-const std::map<std::string, std::string> kAllOnMoveUp = {
-    {"cboCR", "60"},          {"optCRprc1", "optCRprc1_hikisu"}, {"optCRoth", "optCRoth_all"},
-    {"chkCM_del", "False"},   {"optCMon", "optCMon_up"},         {"optCMoff", "optCMoff_up"},
-    {"cboCMoff_num", "2"},    {"chkOTdim_cr", "True"},           {"chkOTdim_as", "True"},
-    {"chkOTsplit", "True"},   {"cboOTind_num", "2"},             {"chkOTnullRow", "True"}};
+const std::map<std::string, std::string> kAllOnMoveUp = {{"cboCR", "60"},
+                                                         {"optCRprc1", "optCRprc1_hikisu"},
+                                                         {"optCRoth", "optCRoth_all"},
+                                                         {"chkCM_del", "False"},
+                                                         {"optCMon", "optCMon_up"},
+                                                         {"optCMoff", "optCMoff_up"},
+                                                         {"cboCMoff_num", "2"},
+                                                         {"chkOTdim_cr", "True"},
+                                                         {"chkOTdim_as", "True"},
+                                                         {"chkOTsplit", "True"},
+                                                         {"cboOTind_num", "2"},
+                                                         {"chkOTnullRow", "True"}};
 const std::map<std::string, std::string> kAllOnDeleteComments = {
-    {"cboCR", "40"},          {"optCRprc1", "optCRprc1_oth"},    {"optCRoth", "optCRoth_select"},
-    {"chkCM_del", "True"},    {"optCMon", "optCMon_down"},       {"optCMoff", "optCMoff_const"},
-    {"cboCMoff_num", "10"},   {"chkOTdim_cr", "True"},           {"chkOTdim_as", "True"},
-    {"chkOTsplit", "True"},   {"cboOTind_num", "3"},             {"chkOTnullRow", "True"}};
+    {"cboCR", "40"},        {"optCRprc1", "optCRprc1_oth"}, {"optCRoth", "optCRoth_select"},
+    {"chkCM_del", "True"},  {"optCMon", "optCMon_down"},    {"optCMoff", "optCMoff_const"},
+    {"cboCMoff_num", "10"}, {"chkOTdim_cr", "True"},        {"chkOTdim_as", "True"},
+    {"chkOTsplit", "True"}, {"cboOTind_num", "3"},          {"chkOTnullRow", "True"}};
 
 struct Result {
   int status = -1;
@@ -142,14 +149,13 @@ class CliTest : public ::testing::Test {
   Result Run(const std::vector<std::string>& args, const std::string& input = "",
              const std::map<std::string, std::optional<std::string>>& env = {},
              const std::string& program = kBinary, rlim_t file_size_limit = RLIM_INFINITY) const {
-    std::map<std::string, std::optional<std::string>> vars = {
-        {"TMPDIR", Tmp().string()},
-        {"HOME", (root_ / "home").string()},
-        {"XDG_CONFIG_HOME", std::nullopt},
-        {"SOURCE_DATE_EPOCH", kEpoch},
-        {"TZ", "UTC"},
-        {"TREVALO_HOME", std::nullopt},
-        {"TREVALO_CODEPAGE", std::nullopt}};
+    std::map<std::string, std::optional<std::string>> vars = {{"TMPDIR", Tmp().string()},
+                                                              {"HOME", (root_ / "home").string()},
+                                                              {"XDG_CONFIG_HOME", std::nullopt},
+                                                              {"SOURCE_DATE_EPOCH", kEpoch},
+                                                              {"TZ", "UTC"},
+                                                              {"TREVALO_HOME", std::nullopt},
+                                                              {"TREVALO_CODEPAGE", std::nullopt}};
     for (const auto& [k, v] : env) vars[k] = v;
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
@@ -287,8 +293,8 @@ TEST_F(CliTest, FormatKeepsEachFilesEncodingAndLineEndings) {
 TEST_F(CliTest, CheckInPlaceAndCheckAgain) {
   CopyExample("P");
   Write("P/Done.bas", "Attribute VB_Name = \"Done\"\r\nSub A()\r\n    x = 1\r\nEnd Sub\r\n");
-  fs::permissions(Work("P/Budget.bas"), fs::perms::owner_read | fs::perms::owner_write |
-                                            fs::perms::group_read);
+  fs::permissions(Work("P/Budget.bas"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const auto before = Files("P");
   const std::vector<std::string> files = {"P/Budget.bas", "P/Invoice.cls", "P/frmEntry.frm",
                                           "P/Done.bas"};
@@ -306,9 +312,9 @@ TEST_F(CliTest, CheckInPlaceAndCheckAgain) {
   const Result in_place = Run(args({"format", "-i"}));
   EXPECT_EQ(in_place.status, 0) << Describe(in_place);
   EXPECT_EQ(in_place.out + in_place.err, "");
-  EXPECT_EQ(Read("P/Budget.bas") + Read("P/Invoice.cls") + Read("P/frmEntry.frm") +
-                Read("P/Done.bas"),
-            formatted.out);
+  EXPECT_EQ(
+      Read("P/Budget.bas") + Read("P/Invoice.cls") + Read("P/frmEntry.frm") + Read("P/Done.bas"),
+      formatted.out);
   EXPECT_EQ(Read("P/frmEntry.frx"), before.at("frmEntry.frx"));
   EXPECT_EQ(Read("P/Done.bas"), before.at("Done.bas"));
   EXPECT_EQ(fs::status(Work("P/Budget.bas")).permissions() & fs::perms::all,
@@ -337,26 +343,26 @@ TEST_F(CliTest, DiffPrintsAUnifiedDiffAndChangesNothing) {
 // header, the declarations or past the end changes nothing.
 TEST_F(CliTest, LineFormatsOnlyTheProcedureHoldingIt) {
   const std::string module =
-      "VERSION 1.0 CLASS\r\n"                      // 1
-      "BEGIN\r\n"                                  // 2
-      "  MultiUse = -1  'True\r\n"                 // 3
-      "END\r\n"                                    // 4
-      "Attribute VB_Name = \"C\"\r\n"              // 5
-      "Attribute VB_GlobalNameSpace = False\r\n"   // 6
-      "Attribute VB_Creatable = False\r\n"         // 7
-      "Attribute VB_PredeclaredId = False\r\n"     // 8
-      "Attribute VB_Exposed = False\r\n"           // 9
-      "Option Explicit\r\n"                        // 10
-      "Private m_x As Long\r\n"                    // 11
-      "\r\n"                                       // 12
-      "' first\r\n"                                // 13
-      "Public Property Get X() As Long\r\n"        // 14
-      "Attribute X.VB_UserMemId = 0\r\n"           // 15
-      "X = m_x\r\n"                                // 16
-      "End Property\r\n"                           // 17
-      "Public Sub Reset()\r\n"                     // 18
-      "m_x = 0\r\n"                                // 19
-      "End Sub\r\n";                               // 20
+      "VERSION 1.0 CLASS\r\n"                     // 1
+      "BEGIN\r\n"                                 // 2
+      "  MultiUse = -1  'True\r\n"                // 3
+      "END\r\n"                                   // 4
+      "Attribute VB_Name = \"C\"\r\n"             // 5
+      "Attribute VB_GlobalNameSpace = False\r\n"  // 6
+      "Attribute VB_Creatable = False\r\n"        // 7
+      "Attribute VB_PredeclaredId = False\r\n"    // 8
+      "Attribute VB_Exposed = False\r\n"          // 9
+      "Option Explicit\r\n"                       // 10
+      "Private m_x As Long\r\n"                   // 11
+      "\r\n"                                      // 12
+      "' first\r\n"                               // 13
+      "Public Property Get X() As Long\r\n"       // 14
+      "Attribute X.VB_UserMemId = 0\r\n"          // 15
+      "X = m_x\r\n"                               // 16
+      "End Property\r\n"                          // 17
+      "Public Sub Reset()\r\n"                    // 18
+      "m_x = 0\r\n"                               // 19
+      "End Sub\r\n";                              // 20
   Write("c.cls", module);
   const std::string first = ReplaceAll(module, "\r\nX = m_x", "\r\n    X = m_x");
   const std::string second = ReplaceAll(module, "\r\nm_x = 0", "\r\n    m_x = 0");
@@ -364,9 +370,8 @@ TEST_F(CliTest, LineFormatsOnlyTheProcedureHoldingIt) {
   const struct {
     long line;
     const std::string& expected;
-  } cases[] = {{1, module},  {9, module},  {11, module}, {12, first},   {13, first},
-               {15, first},  {16, first},  {17, first},  {18, second}, {20, second},
-               {21, module}, {500, module}};
+  } cases[] = {{1, module}, {9, module}, {11, module}, {12, first},  {13, first},  {15, first},
+               {16, first}, {17, first}, {18, second}, {20, second}, {21, module}, {500, module}};
   for (const auto& c : cases) {
     const Result r = Run({"format", "--line", std::to_string(c.line), "c.cls"});
     EXPECT_EQ(r.status, 0) << c.line << Describe(r);
@@ -394,8 +399,9 @@ TEST_F(CliTest, EveryProcedureButAnUnplacedDuplicate) {
 // too long).
 TEST_F(CliTest, PassesAndOnce) {
   Write("on.ini", SettingsWith({{"chkOTsplit", "True"}, {"cboOTind_num", "2"}}));
-  Write("s.bas", "Attribute VB_Name = \"S\"\nSub A()\nIf a Then\nx = 1: y = 2\nEnd If\nEnd Sub\n"
-                 "Sub B()\nz = 3: w = 4\n\nEnd Sub\n");
+  Write("s.bas",
+        "Attribute VB_Name = \"S\"\nSub A()\nIf a Then\nx = 1: y = 2\nEnd If\nEnd Sub\n"
+        "Sub B()\nz = 3: w = 4\n\nEnd Sub\n");
   const std::string long_call = "Call Report(\"" + std::string(54, 'x') + "\", a, b, c)";
   ASSERT_EQ(long_call.size(), 78u);
   Write("w.bas", "Attribute VB_Name = \"W\"\nSub A()\nIf a Then\nIf b Then\n" + long_call +
@@ -404,8 +410,7 @@ TEST_F(CliTest, PassesAndOnce) {
     std::vector<std::string> args;
     std::string expected;
   } cases[] = {
-      {{"--settings", "on.ini", "--pass", "split-statements", "--pass", "indent-keywords",
-        "s.bas"},
+      {{"--settings", "on.ini", "--pass", "split-statements", "--pass", "indent-keywords", "s.bas"},
        "Attribute VB_Name = \"S\"\nSub A()\n  If a Then\n    x = 1\n    y = 2\n  End If\nEnd Sub\n"
        "Sub B()\n  z = 3\n  w = 4\n  \nEnd Sub\n"},
       {{"--settings", "on.ini", "--pass", "indent-keywords", "s.bas"},
@@ -437,8 +442,9 @@ TEST_F(CliTest, PassesAndOnce) {
 TEST_F(CliTest, TemplateCommentOnceAndUndoStoreUntouched) {
   const std::string store = "[ProjectX]\r\nkey_0=\"Sub A()\r\n";
   WriteFile(Tmp() / "TrevaloU.ini", store);
-  Write("t.bas", "Attribute VB_Name = \"T\"\nSub A()\nx = 1\nEnd Sub\n"
-                 "Function B(a, _\nb)\nB = a\nEnd Function\n");
+  Write("t.bas",
+        "Attribute VB_Name = \"T\"\nSub A()\nx = 1\nEnd Sub\n"
+        "Function B(a, _\nb)\nB = a\nEnd Function\n");
   const std::string stamp = "''概要：  -Last Update-2001/02/03-14:05";
   const Result r =
       Run({"format", "--pass", "template-comment", "--pass", "indent-keywords", "t.bas"});
@@ -539,7 +545,8 @@ TEST_F(CliTest, FormatRefusesBadUsageAndInput) {
       {{"frobnicate"}, "unknown command \"frobnicate\""},
       {{}, "a command is required"},
       {{"format", "-i", "--settings", "missing.ini", "P/Budget.bas"},
-       "[MsgBox] trevalo.iniを読み込めません。Trevaloをアンロードしてインストールしなおしてください\n"},
+       "[MsgBox] "
+       "trevalo.iniを読み込めません。Trevaloをアンロードしてインストールしなおしてください\n"},
       {{"format", "-i", "--settings", "missing.ini", "P/Budget.bas"}, "/missing.ini"},
       {{"format", "-i", "--settings", "empty.ini", "P/Budget.bas"}, "/empty.ini"},
   };
@@ -613,8 +620,8 @@ TEST_F(CliTest, ShellFormatsUndoesAndSaves) {
   const std::string budget = before.at("Budget.bas");
   const std::size_t line3 = budget.find("' ");
   const std::size_t end3 = budget.find("\r\n", line3);
-  EXPECT_EQ(after.at("Budget.bas"), budget.substr(0, line3) + "' edited \"here\"" +
-                                        budget.substr(end3));
+  EXPECT_EQ(after.at("Budget.bas"),
+            budget.substr(0, line3) + "' edited \"here\"" + budget.substr(end3));
   after.erase("Budget.bas");
   auto unchanged = before;
   unchanged.erase("Budget.bas");
@@ -666,7 +673,8 @@ TEST_F(CliTest, ShellPrintsMessagesHelpAndErrors) {
       "P - Invoice (コード)",
       "' new",
       "Private m_amount As Currency",
-      "[Error] the code window's menu holds no \"Trevalo\" item (the add-in is not connected)",
+      "[Error] the code window's menu holds no \"Trevalo\" item (the add-in is disconnected or "
+      "could not build its menu)",
       "Trevalo",
       "  オートインデント",
       "    全て実行",
@@ -718,7 +726,8 @@ TEST_F(CliTest, ShellStartsWithoutSettings) {
                        "pane Budget 8\nclick 空白行の削除\nlines Budget 8 8\n");
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(r.out,
-            "[MsgBox] trevalo.iniを読み込めません。Trevaloをアンロードしてインストールしなおしてください\n"
+            "[MsgBox] "
+            "trevalo.iniを読み込めません。Trevaloをアンロードしてインストールしなおしてください\n"
             "Dim ws As Worksheet, r As Long, lastRow As Long\n");
 }
 
@@ -793,7 +802,8 @@ TEST_F(CliTest, ListPrintsTheClipboardOfTheListWindow) {
     bool exact;
   } cases[] = {
       {{"components", "--scope", "project"},
-       {"VbcName\t", "Budget\t", "Invoice\t", "frmEntry\t"}, true},
+       {"VbcName\t", "Budget\t", "Invoice\t", "frmEntry\t"},
+       true},
       {{"procedures", "--scope", "module", "--at", "Invoice:1"},
        {"ModuleName\tProcName\tProcType\tTopCode\t",
         "Invoice\tAmount\t3\tPublic Property Get Amount() As Currency\t",
@@ -822,7 +832,9 @@ TEST_F(CliTest, ListPrintsTheClipboardOfTheListWindow) {
       EXPECT_EQ(r.out.rfind(c.rows[0] + "\r\n", 0), 0u) << r.out;
     }
     // Only the procedure at the cursor is listed for the procedure scope.
-    if (c.args[0] == "variables") EXPECT_EQ(r.out.find("Report"), std::string::npos);
+    if (c.args[0] == "variables") {
+      EXPECT_EQ(r.out.find("Report"), std::string::npos) << r.out;
+    }
   }
 }
 
@@ -922,10 +934,10 @@ TEST_F(CliTest, HelpAndVersion) {
   }
   // The format help names every pass.
   const std::string format_help = Run({"format", "--help"}).out;
-  for (const char* pass : {"break-first-line", "break-other-lines", "delete-comments",
-                           "move-comments", "indent-comments", "one-var-per-dim", "align-as",
-                           "split-statements", "delete-blank-lines", "indent-keywords",
-                           "template-comment"}) {
+  for (const char* pass :
+       {"break-first-line", "break-other-lines", "delete-comments", "move-comments",
+        "indent-comments", "one-var-per-dim", "align-as", "split-statements", "delete-blank-lines",
+        "indent-keywords", "template-comment"}) {
     EXPECT_NE(format_help.find(pass), std::string::npos) << pass;
   }
 }
@@ -959,15 +971,15 @@ TEST_F(CliTest, InstalledProgramFindsItsSettings) {
 
   // An indent unit of 2 in the installed file shows that it is the one read.
   WriteFile(ini, ReplaceAll(ReadFile(ini), "cboOTind_num=4", "cboOTind_num=2"));
-  const Result r = Run({"format"}, "Attribute VB_Name = \"I\"\nSub A()\nx = 1\nEnd Sub\n", {},
-                       program.string());
+  const Result r =
+      Run({"format"}, "Attribute VB_Name = \"I\"\nSub A()\nx = 1\nEnd Sub\n", {}, program.string());
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(r.out, "Attribute VB_Name = \"I\"\nSub A()\n  x = 1\nEnd Sub\n");
   // The help file is looked for in the same folder.
   CopyExample("P");
   const Result help = Run({"shell", "P"}, "click CntM10\n", {}, program.string());
-  EXPECT_EQ(help.out, "[Help] " + (prefix / "share/trevalo/trevalohelp.chm").string() +
-                          " tqhelpmain.htm\n");
+  EXPECT_EQ(help.out,
+            "[Help] " + (prefix / "share/trevalo/trevalohelp.chm").string() + " tqhelpmain.htm\n");
 }
 
 }  // namespace

@@ -57,16 +57,16 @@ int Main(int argc, char** argv) {
   app.footer(
       "Run 'trevalo COMMAND --help' for the options of a command.\n"
       "Environment: SOURCE_DATE_EPOCH pins the clock, TMPDIR moves the temporary folder,\n"
-      "TREVALO_CODEPAGE names the legacy code page (default 932), TREVALO_HOME the install folder.\n"
+      "TREVALO_CODEPAGE names the legacy code page (default 932), TREVALO_HOME the install "
+      "folder.\n"
       "Exit status: 0 done, 1 --check found changes, 2 bad usage or input.");
 
   FormatOptions fo;
-  CLI::App* format = app.add_subcommand(
-      "format", "format module files (stdin to stdout without FILE)");
+  CLI::App* format =
+      app.add_subcommand("format", "format module files (stdin to stdout without FILE)");
   AddSettings(format, fo.settings);
   CLI::Option* line = format->add_option(
-      "--line", fo.line,
-      "format only the procedure holding line N (file lines, header included)");
+      "--line", fo.line, "format only the procedure holding line N (file lines, header included)");
   line->option_text("N");
   format->add_option("--pass", fo.passes, "run this pass (repeatable, run in the order given)")
       ->option_text("NAME")
@@ -83,8 +83,7 @@ int Main(int argc, char** argv) {
   ProjectOptions lo;
   CLI::App* list = app.add_subcommand(
       "list", "print a table of the list window (cells end in TAB, rows in CR LF)");
-  list->add_option("KIND", lo.kind, "components, properties, procedures or variables")
-      ->required();
+  list->add_option("KIND", lo.kind, "components, properties, procedures or variables")->required();
   list->add_option("--scope", lo.scope, "procedure (default), module or project")
       ->option_text("SCOPE");
   list->add_option("--at", lo.at,
@@ -94,19 +93,20 @@ int Main(int argc, char** argv) {
   list->add_option("PROJECT_DIR", lo.project, "folder of module files")->required();
   list->footer(
       "Opens the list window at --at, chooses the scope and KIND, presses 表示 and\n"
-      "全てコピー and prints the clipboard exactly.\n" + std::string(kShortStatus));
+      "全てコピー and prints the clipboard exactly.\n" +
+      std::string(kShortStatus));
 
   ProjectOptions eo;
-  CLI::App* exp = app.add_subcommand(
-      "export", "export every component to TmpYYYYMMDD beside PROJECT_DIR");
+  CLI::App* exp =
+      app.add_subcommand("export", "export every component to TmpYYYYMMDD beside PROJECT_DIR");
   exp->add_option("PROJECT_DIR", eo.project, "folder of module files")->required();
   AddAt(exp, eo.at, "the component of the active pane (default: the first)");
   AddSettings(exp, eo.settings);
   exp->footer(kShortStatus);
 
   ProjectOptions co;
-  CLI::App* compact = app.add_subcommand(
-      "compact", "rebuild the standard modules and forms by export and import");
+  CLI::App* compact =
+      app.add_subcommand("compact", "rebuild the standard modules and forms by export and import");
   compact->add_option("PROJECT_DIR", co.project, "folder of module files")->required();
   AddAt(compact, co.at, "the component of the active pane (default: the first)");
   AddSettings(compact, co.settings);
@@ -123,8 +123,8 @@ int Main(int argc, char** argv) {
               std::string(kShortStatus));
 
   ProjectOptions wo;
-  CLI::App* close_all = app.add_subcommand(
-      "close-all", "run the close-all command on PROJECT_DIR (changes no file)");
+  CLI::App* close_all =
+      app.add_subcommand("close-all", "run the close-all command on PROJECT_DIR (changes no file)");
   close_all->add_option("PROJECT_DIR", wo.project, "folder of module files")->required();
   AddSettings(close_all, wo.settings);
   close_all->footer(kShortStatus);

@@ -147,13 +147,21 @@ std::string UnifiedDiff(std::string_view before, std::string_view after, const s
       if (edits[j].op != Op::kDelete) ++b_count;
     }
     out += "@@ -" + std::to_string(a_count ? a_start + 1 : a_start) + "," +
-           std::to_string(a_count) + " +" + std::to_string(b_count ? b_start + 1 : b_start) +
-           "," + std::to_string(b_count) + " @@\n";
+           std::to_string(a_count) + " +" + std::to_string(b_count ? b_start + 1 : b_start) + "," +
+           std::to_string(b_count) + " @@\n";
     for (std::size_t j = start; j < stop; ++j) {
       const Edit& e = edits[j];
-      if (e.op == Op::kKeep) AppendLine(out, ' ', a[e.a]);
-      else if (e.op == Op::kDelete) AppendLine(out, '-', a[e.a]);
-      else AppendLine(out, '+', b[e.b]);
+      switch (e.op) {
+        case Op::kKeep:
+          AppendLine(out, ' ', a[e.a]);
+          break;
+        case Op::kDelete:
+          AppendLine(out, '-', a[e.a]);
+          break;
+        case Op::kInsert:
+          AppendLine(out, '+', b[e.b]);
+          break;
+      }
     }
     i = stop;
   }

@@ -242,8 +242,7 @@ int RunFormat(const FormatOptions& o) {
   }
 
   std::vector<Input> inputs;
-  const std::vector<std::string> names =
-      o.files.empty() ? std::vector<std::string>{"-"} : o.files;
+  const std::vector<std::string> names = o.files.empty() ? std::vector<std::string>{"-"} : o.files;
   for (const std::string& name : names) {
     Input in;
     in.name = name;

@@ -20,7 +20,7 @@ struct FormatOptions {
   bool in_place = false;
   bool check = false;
   bool diff = false;
-  std::vector<std::string> files;   // empty or "-" = stdin
+  std::vector<std::string> files;  // empty or "-" = stdin
 };
 
 // A pass the command line can run: its option name and the menu item that

@@ -33,8 +33,8 @@ VBProject& Open(Session& s, const ProjectOptions& o) {
       throw UsageError("--at " + o.at + ": LINE must be a line number");
     }
   }
-  VBComponent* c = name.empty() ? &project.VBComponents().Item(1)
-                                : project.VBComponents().Find(name);
+  VBComponent* c =
+      name.empty() ? &project.VBComponents().Item(1) : project.VBComponents().Find(name);
   if (!c) throw UsageError("--at " + o.at + ": no component \"" + name + "\" in " + o.project);
   if (line > std::max(1L, c->CodeModule().CountOfLines())) {
     throw UsageError("--at " + o.at + ": " + c->Name() + " has " +
@@ -55,10 +55,15 @@ int RunList(const ProjectOptions& o) {
   static const std::pair<const char*, const char*> kScopes[] = {
       {"procedure", "optproc"}, {"module", "optmdl"}, {"project", "optproj"}};
   std::string kind_button, scope_button;
-  for (const auto& [k, b] : kKinds) if (o.kind == k) kind_button = b;
-  for (const auto& [k, b] : kScopes) if (o.scope == k) scope_button = b;
+  for (const auto& [k, b] : kKinds) {
+    if (o.kind == k) kind_button = b;
+  }
+  for (const auto& [k, b] : kScopes) {
+    if (o.scope == k) scope_button = b;
+  }
   if (kind_button.empty()) {
-    throw UsageError("unknown list \"" + o.kind + "\" (components, properties, procedures, variables)");
+    throw UsageError("unknown list \"" + o.kind +
+                     "\" (components, properties, procedures, variables)");
   }
   if (scope_button.empty()) {
     throw UsageError("unknown scope \"" + o.scope + "\" (procedure, module, project)");

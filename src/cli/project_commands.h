@@ -10,10 +10,10 @@ namespace trevalo::cli {
 struct ProjectOptions {
   std::string settings;
   std::string project;
-  std::string at;                  // COMPONENT or COMPONENT:LINE ("" = first component, line 1)
-  std::string kind;                // list: components|properties|procedures|variables
-  std::string scope = "procedure"; // list: procedure|module|project
-  std::vector<std::string> files;  // import: the files chosen in the dialog
+  std::string at;                   // COMPONENT or COMPONENT:LINE ("" = first component, line 1)
+  std::string kind;                 // list: components|properties|procedures|variables
+  std::string scope = "procedure";  // list: procedure|module|project
+  std::vector<std::string> files;   // import: the files chosen in the dialog
 };
 
 int RunList(const ProjectOptions& o);

@@ -84,8 +84,8 @@ VBProject& Session::LoadProject(const std::string& dir) {
     if (ext != ".bas" && ext != ".cls" && ext != ".frm") continue;
     VBComponent& c = project.VBComponents().Load(path);
     loaded.files.push_back(path);
-    if (c.Type() == kMSForm && c.FormData()) loaded.files.push_back(files::DirName(path) + "/" +
-                                                                   files::Stem(path) + ".frx");
+    if (c.Type() == kMSForm && c.FormData())
+      loaded.files.push_back(files::DirName(path) + "/" + files::Stem(path) + ".frx");
   }
   loaded_[&project] = std::move(loaded);
   if (!vbe_.HasActiveCodePane() && project.VBComponents().Count() > 0) {
@@ -128,7 +128,8 @@ bool Session::HasUnsavedChanges(const VBProject& project) const {
     } catch (const std::exception&) {
       return true;
     }
-    if (c->Type() == kMSForm && c->FormData()) current.insert(loaded.dir + "/" + c->Name() + ".frx");
+    if (c->Type() == kMSForm && c->FormData())
+      current.insert(loaded.dir + "/" + c->Name() + ".frx");
   }
   for (const std::string& old : loaded.files) {
     if (!current.count(old)) return true;
@@ -172,7 +173,7 @@ void Session::Click(const std::string& item) {
     menu = &vbe_.CommandBars(kCodeWindowBar).Controls().Item(kMenuCaption).CommandBar();
   } catch (const EditorError&) {
     throw UsageError("the code window's menu holds no \"" + std::string(kMenuCaption) +
-                     "\" item (the add-in is not connected)");
+                     "\" item (the add-in is disconnected or could not build its menu)");
   }
   CommandBarControl* control = nullptr;
   try {

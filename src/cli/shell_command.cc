@@ -249,8 +249,8 @@ class Shell {
   void WarnUnsaved() {
     for (const auto& p : s_.vbe().VBProjects()) {
       if (s_.HasUnsavedChanges(*p)) {
-        err_ << "trevalo: unsaved changes to project " << p->Name() << " ("
-             << s_.FolderOf(*p) << ") were dropped\n";
+        err_ << "trevalo: unsaved changes to project " << p->Name() << " (" << s_.FolderOf(*p)
+             << ") were dropped\n";
       }
     }
   }

@@ -87,13 +87,11 @@ std::vector<Token> SplitDimLists(const std::vector<Token>& in) {
 }
 
 // Statement ends without the layout: none at the start or the end, none
-// repeated, none after a comment (a comment always ends its line).
+// repeated.
 std::vector<Token> CollapseEnds(const std::vector<Token>& in) {
   std::vector<Token> out;
   for (const Token& t : in) {
-    if (t.kind == TokenKind::kEnd &&
-        (out.empty() || out.back().kind == TokenKind::kEnd ||
-         out.back().kind == TokenKind::kComment)) {
+    if (t.kind == TokenKind::kEnd && (out.empty() || out.back().kind == TokenKind::kEnd)) {
       continue;
     }
     out.push_back(t);
@@ -186,7 +184,12 @@ std::optional<std::string> Compare(const std::vector<Marked>& b, const std::vect
       ++i;
       ++j;
     } else if (j < a.size() && a[j].optional) {
+      // The inserted line's own end goes with it.
       ++j;
+      if (j < a.size() && a[j].token.kind == TokenKind::kEnd &&
+          (j < 2 || a[j - 2].token.kind == TokenKind::kEnd)) {
+        ++j;
+      }
     } else if (subsequence && i < b.size()) {
       ++i;
     } else {

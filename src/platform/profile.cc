@@ -11,7 +11,6 @@
 #include <ctime>
 #include <map>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "platform/encoding.h"

@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -46,6 +53,42 @@ TEST_F(ProfileTest, ReadsTheFirstMatchingSectionInFileOrder) {
   EXPECT_EQ(r.entries, (Entries{"  a=1  ", "line without equals", "key_0=\"    If x Then  "}));
   EXPECT_EQ(r.count, 8u + 20 + 23);
   EXPECT_EQ(ReadSection(path_, "other").entries, Entries{"x=1"});
+}
+
+// Rewrites the file where it stands (same inode), then puts its modification
+// time back: only the change time and the content tell the new state apart.
+void RewriteInPlaceKeepingTime(const std::string& path, const std::string& bytes) {
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out << bytes;
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Reads are answered from memory only while the file is unchanged: every way
+// of changing it shows at the next read, even with the size and the
+// modification time kept, whether the file was read long after it was written
+// or in the same instant.
+TEST_F(ProfileTest, EveryChangeOfTheFileShowsAtTheNextRead) {
+  const auto value = [&] { return ReadSection(path_, "S").entries.at(0); };
+  for (const bool settled : {true, false}) {
+    SCOPED_TRACE(settled ? "file read after it stood still" : "file read as it was written");
+    Put("[S]\r\nk=1\r\n");
+    if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(value(), "k=1");
+    EXPECT_EQ(value(), "k=1");
+    RewriteInPlaceKeepingTime(path_, "[S]\r\nk=2\r\n");
+    EXPECT_EQ(value(), "k=2");
+    Put("[S]\r\nk=3\r\n");  // replaced through a new file, same size
+    EXPECT_EQ(value(), "k=3");
+    ASSERT_TRUE(WriteSection(path_, "S", {"k=4"}));
+    EXPECT_EQ(value(), "k=4");
+    std::filesystem::remove(path_);
+    EXPECT_EQ(ReadSection(path_, "S").count, 0u);
+  }
 }
 
 TEST_F(ProfileTest, NothingToReadCountsZero) {
