@@ -31,19 +31,7 @@ void CliUi::RunModal(forms::Form& form) {
   if (!form.Closed()) form.CloseByFrame();
 }
 
-std::string ExtensionFor(int type) {
-  switch (type) {
-    case kClassModule:
-    case kDocument:
-      return ".cls";
-    case kMSForm:
-      return ".frm";
-    case kActiveXDesigner:
-      return ".Dsr";
-    default:
-      return ".bas";
-  }
-}
+std::string ExtensionFor(int type) { return ExtensionForType(type).value_or(".bas"); }
 
 void UseSettings(const std::string& settings) {
   SetSettingsFileOverride(settings.empty() ? "" : files::AbsolutePath(settings));

@@ -10,13 +10,13 @@
 namespace trevalo {
 
 namespace {
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+// The key a component is found by: names compare without letter case.
+std::string FoldedName(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
 }
+
 }  // namespace
 
 VBComponent::VBComponent(VBComponents* owner, std::string name, int type)
@@ -35,7 +35,9 @@ void VBComponent::SetName(const std::string& name) {
     throw EditorError("the name \"" + name + "\" is already taken in project " +
                       owner_->Parent().Name());
   }
+  owner_->by_name_.erase(FoldedName(name_));
   name_ = name;
+  owner_->by_name_[FoldedName(name_)] = this;
 }
 
 VBComponent& VBComponents::Item(long index) const {
@@ -46,10 +48,8 @@ VBComponent& VBComponents::Item(long index) const {
 }
 
 VBComponent* VBComponents::Find(std::string_view name) const {
-  for (const auto& c : items_) {
-    if (SameName(c->Name(), name)) return c.get();
-  }
-  return nullptr;
+  const auto it = by_name_.find(FoldedName(name));
+  return it == by_name_.end() ? nullptr : it->second;
 }
 
 VBComponent& VBComponents::Item(std::string_view name) const {
@@ -62,6 +62,7 @@ VBComponent& VBComponents::Item(std::string_view name) const {
 }
 
 VBComponent& VBComponents::Adopt(std::unique_ptr<VBComponent> c) {
+  by_name_.emplace(FoldedName(c->Name()), c.get());
   items_.push_back(std::move(c));
   return *items_.back();
 }
@@ -92,7 +93,33 @@ void VBComponents::Remove(VBComponent& component) {
                       parent_->Name());
   }
   parent_->VBE().ComponentRemoved(&component);
+  const std::string key = FoldedName(component.Name());
   items_.erase(it);
+  // Another component of the same name (names are kept unique, but a file
+  // could bring one) takes its place.
+  by_name_.erase(key);
+  for (const auto& c : items_) {
+    if (FoldedName(c->Name()) == key) {
+      by_name_.emplace(key, c.get());
+      break;
+    }
+  }
+}
+
+std::optional<std::string> ExtensionForType(int type) {
+  switch (type) {
+    case kStdModule:
+      return ".bas";
+    case kClassModule:
+    case kDocument:
+      return ".cls";
+    case kMSForm:
+      return ".frm";
+    case kActiveXDesigner:
+      return ".Dsr";
+    default:
+      return std::nullopt;
+  }
 }
 
 VBProject::VBProject(trevalo::VBE* vbe, std::string name, std::string file_name)

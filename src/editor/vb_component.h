@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "editor/code_module.h"
@@ -106,6 +107,11 @@ class VBComponents {
   VBComponent& Adopt(std::unique_ptr<VBComponent> c);
   VBProject* parent_;
   std::vector<std::unique_ptr<VBComponent>> items_;
+  // Components by name (letter case folded): a command that goes through a
+  // project asks for each component by name, which must not cost a search of
+  // the whole project each time.
+  std::unordered_map<std::string, VBComponent*> by_name_;
+  friend class VBComponent;  // keeps by_name_ up to date on a rename
 };
 
 class VBProject {
@@ -130,6 +136,10 @@ class VBProject {
   int protection_ = 0;
   std::unique_ptr<trevalo::VBComponents> components_;
 };
+
+// The extension a component of this type is exported with (".bas", ".cls",
+// ".frm", ".Dsr"); nullopt for a type the editor does not know.
+std::optional<std::string> ExtensionForType(int type);
 
 // A VBA identifier: a letter first, then letters, digits and underscores, at
 // most 31 characters. Letters outside ASCII count as letters.

@@ -13,21 +13,6 @@ namespace trevalo {
 
 namespace {
 
-std::optional<std::string> ExtensionFor(int type) {
-  switch (type) {
-    case kStdModule:
-      return ".bas";
-    case kClassModule:
-    case kDocument:
-      return ".cls";
-    case kMSForm:
-      return ".frm";
-    case kActiveXDesigner:
-      return ".Dsr";
-    default:
-      return std::nullopt;
-  }
-}
 
 }  // namespace
 
@@ -44,7 +29,7 @@ void qv_BatchExport() {
   fileops::MakeFolder(folder);
 
   for (const auto& component : project.VBComponents()) {
-    const std::optional<std::string> extension = ExtensionFor(component->Type());
+    const std::optional<std::string> extension = ExtensionForType(component->Type());
     if (!extension) {
       throw EditorError("cannot export " + component->Name() + ": component type " +
                         std::to_string(component->Type()) + " has no file extension");

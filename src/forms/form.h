@@ -329,6 +329,15 @@ class Form {
   Control* Find(std::string_view name) const;
   // The control with this name and kind; FormError when there is none or it
   // is of another kind.
+  // Adds a control and places it (points, relative to its container).
+  template <class T>
+  T& Place(std::string name, Control* container, std::string caption, double left, double top,
+           double width, double height) {
+    T& c = Add<T>(std::move(name), container, std::move(caption));
+    c.SetBounds(left, top, width, height);
+    return c;
+  }
+
   template <class T>
   T& Get(std::string_view name) const {
     Control& c = Require(name);

@@ -24,13 +24,6 @@ using forms::ListBox;
 using forms::OptionButton;
 using forms::ToggleButton;
 
-template <class T>
-T& Put(Form& form, const char* name, Control* in, const char* caption, double left, double top,
-       double width, double height) {
-  T& c = form.Add<T>(name, in, caption);
-  c.SetBounds(left, top, width, height);
-  return c;
-}
 
 constexpr double kWidth = 328.5;
 constexpr double kHeight = 387;
@@ -66,37 +59,37 @@ frmLst::frmLst() : Form("frmLst", "プロジェクト情報の表示") {
   SetWidth(kWidth);
   SetHeight(kHeight);
 
-  auto& project = Put<Frame>(*this, "Frame1", nullptr, "対象プロジェクト", 6, 6, 310, 36);
-  Put<Label>(*this, "Label1", &project, "", 6, 6, 296, 14);
+  auto& project = Place<Frame>("Frame1", nullptr, "対象プロジェクト", 6, 6, 310, 36);
+  Place<Label>("Label1", &project, "", 6, 6, 296, 14);
 
-  auto& scope = Put<Frame>(*this, "Frame2", nullptr, "対象", 6, 48, 108, 100);
-  Put<OptionButton>(*this, "optproc", &scope, "カレントプロシージャ", 6, 6, 96, 18).SetValue(true);
-  Put<OptionButton>(*this, "optmdl", &scope, "カレントモジュール", 6, 28, 96, 18);
-  Put<OptionButton>(*this, "optproj", &scope, "カレントプロジェクト", 6, 50, 96, 18);
+  auto& scope = Place<Frame>("Frame2", nullptr, "対象", 6, 48, 108, 100);
+  Place<OptionButton>("optproc", &scope, "カレントプロシージャ", 6, 6, 96, 18).SetValue(true);
+  Place<OptionButton>("optmdl", &scope, "カレントモジュール", 6, 28, 96, 18);
+  Place<OptionButton>("optproj", &scope, "カレントプロジェクト", 6, 50, 96, 18);
 
-  auto& kind = Put<Frame>(*this, "Frame3", nullptr, "種類", 118, 48, 160, 100);
-  Put<OptionButton>(*this, "optModuleNameList", &kind, "コンポーネントのリスト", 6, 6, 148, 18)
+  auto& kind = Place<Frame>("Frame3", nullptr, "種類", 118, 48, 160, 100);
+  Place<OptionButton>("optModuleNameList", &kind, "コンポーネントのリスト", 6, 6, 148, 18)
       .SetValue(true);
-  Put<OptionButton>(*this, "optModulePropertyList", &kind, "コンポーネントのプロパティリスト", 6,
+  Place<OptionButton>("optModulePropertyList", &kind, "コンポーネントのプロパティリスト", 6,
                     28, 148, 18);
-  Put<OptionButton>(*this, "optModuleProcNameList", &kind, "プロシージャの名前リスト", 6, 50, 148,
+  Place<OptionButton>("optModuleProcNameList", &kind, "プロシージャの名前リスト", 6, 50, 148,
                     18);
-  Put<OptionButton>(*this, "optModuleVarInfo", &kind, "変数リスト", 6, 72, 148, 18);
+  Place<OptionButton>("optModuleVarInfo", &kind, "変数リスト", 6, 72, 148, 18);
 
-  toggle_ = &Put<ToggleButton>(*this, "ToggleButton1", nullptr, "拡大", 284, 54, 36, 24);
+  toggle_ = &Place<ToggleButton>("ToggleButton1", nullptr, "拡大", 284, 54, 36, 24);
   toggle_->on_click = [this] { ToggleButton1_Click(); };
 
-  lstInfo_ = &Put<ListBox>(*this, "lstInfo", nullptr, "", 6, 156, kListWidth, kListHeight);
+  lstInfo_ = &Place<ListBox>("lstInfo", nullptr, "", 6, 156, kListWidth, kListHeight);
   lstInfo_->SetMultiSelect(ListBox::Selection::kExtended);
 
-  Put<CommandButton>(*this, "CommandButton1", nullptr, "表示", 6, 345, 60, 24).on_click = [this] {
+  Place<CommandButton>("CommandButton1", nullptr, "表示", 6, 345, 60, 24).on_click = [this] {
     CommandButton1_Click();
   };
-  Put<CommandButton>(*this, "CommandButton3", nullptr, "選択行をコピー", 70, 345, 84, 24).on_click =
+  Place<CommandButton>("CommandButton3", nullptr, "選択行をコピー", 70, 345, 84, 24).on_click =
       [this] { CommandButton3_Click(); };
-  Put<CommandButton>(*this, "CommandButton4", nullptr, "全てコピー", 158, 345, 72, 24).on_click =
+  Place<CommandButton>("CommandButton4", nullptr, "全てコピー", 158, 345, 72, 24).on_click =
       [this] { CommandButton4_Click(); };
-  Put<CommandButton>(*this, "CommandButton2", nullptr, "Cancel", 248, 345, 60, 24).on_click =
+  Place<CommandButton>("CommandButton2", nullptr, "Cancel", 248, 345, 60, 24).on_click =
       [this] { CommandButton2_Click(); };
 }
 

@@ -24,13 +24,6 @@ using forms::OptionButton;
 using forms::Page;
 using forms::TextBox;
 
-template <class T>
-T& Put(Form& form, const char* name, Control* in, const char* caption, double left, double top,
-       double width, double height) {
-  T& c = form.Add<T>(name, in, caption);
-  c.SetBounds(left, top, width, height);
-  return c;
-}
 
 // The keyword classes: each is the name of its button without "optKW_".
 struct KeywordClass {
@@ -66,80 +59,80 @@ frmOption::frmOption() : Form("frmOption", "Trevaloのオプション") {
   SetWidth(399);
   SetHeight(334);
 
-  auto& pages = Put<MultiPage>(*this, "MultiPage1", nullptr, "", 6, 6, 381, 270);
+  auto& pages = Place<MultiPage>("MultiPage1", nullptr, "", 6, 6, 381, 270);
 
   // Keywords.
-  auto& kw = Put<Page>(*this, "Page5", &pages, "キーワード", 0, 0, 375, 252);
-  lstKW_ = &Put<ListBox>(*this, "lstKW", &kw, "", 6, 6, 228, 198);
+  auto& kw = Place<Page>("Page5", &pages, "キーワード", 0, 0, 375, 252);
+  lstKW_ = &Place<ListBox>("lstKW", &kw, "", 6, 6, 228, 198);
   lstKW_->SetColumnCount(2);
   lstKW_->SetBoundColumn(2);
   lstKW_->SetMultiSelect(ListBox::Selection::kSingle);
   // Wide enough for the longest usual keyword, "Private Static Property Get".
   lstKW_->SetColumnWidths("160 pt;50 pt");
-  Put<Label>(*this, "Label4", &kw, "新規登録", 6, 210, 60, 12);
-  txtKW_new_ = &Put<TextBox>(*this, "txtKW_new", &kw, "", 6, 224, 150, 18);
-  Put<CommandButton>(*this, "cmdKWadd", &kw, "登録", 162, 223, 34, 20);
-  Put<CommandButton>(*this, "cmdKWdel", &kw, "削除", 200, 223, 34, 20);
-  auto& classes = Put<Frame>(*this, "Frame5", &kw, "インデント処理区分", 242, 6, 127, 156);
+  Place<Label>("Label4", &kw, "新規登録", 6, 210, 60, 12);
+  txtKW_new_ = &Place<TextBox>("txtKW_new", &kw, "", 6, 224, 150, 18);
+  Place<CommandButton>("cmdKWadd", &kw, "登録", 162, 223, 34, 20);
+  Place<CommandButton>("cmdKWdel", &kw, "削除", 200, 223, 34, 20);
+  auto& classes = Place<Frame>("Frame5", &kw, "インデント処理区分", 242, 6, 127, 156);
   double top = 8;
   for (const auto& k : kClasses) {
-    Put<OptionButton>(*this, k.button, &classes, k.caption, 6, top, 114, 18).on_click =
+    Place<OptionButton>(k.button, &classes, k.caption, 6, top, 114, 18).on_click =
         [this, f = k.on_click] { (this->*f)(); };
     top += 22;
   }
 
   // Line breaks.
-  auto& cr = Put<Page>(*this, "Page1", &pages, "改行", 0, 0, 375, 252);
-  Put<Label>(*this, "Label1", &cr, "改行桁数", 12, 12, 60, 12);
-  auto& cbo_cr = Put<ComboBox>(*this, "cboCR", &cr, "", 78, 9, 48, 18);
+  auto& cr = Place<Page>("Page1", &pages, "改行", 0, 0, 375, 252);
+  Place<Label>("Label1", &cr, "改行桁数", 12, 12, 60, 12);
+  auto& cbo_cr = Place<ComboBox>("cboCR", &cr, "", 78, 9, 48, 18);
   cbo_cr.SetMatchRequired(true);
-  auto& first = Put<Frame>(*this, "Frame1", &cr, "プロシージャの一行目", 12, 36, 350, 84);
-  Put<OptionButton>(*this, "optCRprc1_non", &first, "編集しない", 12, 8, 300, 18);
-  Put<OptionButton>(*this, "optCRprc1_oth", &first, "その他の行と同じ処理をする", 12, 30, 300, 18);
-  Put<OptionButton>(*this, "optCRprc1_hikisu", &first, "引数で改行する", 12, 52, 300, 18);
-  auto& others = Put<Frame>(*this, "Frame2", &cr, "その他の行", 12, 128, 350, 84);
-  Put<OptionButton>(*this, "optCRoth_non", &others, "編集しない", 12, 8, 300, 18);
-  Put<OptionButton>(*this, "optCRoth_select", &others, "すでに改行のある行は無視する", 12, 30, 300,
+  auto& first = Place<Frame>("Frame1", &cr, "プロシージャの一行目", 12, 36, 350, 84);
+  Place<OptionButton>("optCRprc1_non", &first, "編集しない", 12, 8, 300, 18);
+  Place<OptionButton>("optCRprc1_oth", &first, "その他の行と同じ処理をする", 12, 30, 300, 18);
+  Place<OptionButton>("optCRprc1_hikisu", &first, "引数で改行する", 12, 52, 300, 18);
+  auto& others = Place<Frame>("Frame2", &cr, "その他の行", 12, 128, 350, 84);
+  Place<OptionButton>("optCRoth_non", &others, "編集しない", 12, 8, 300, 18);
+  Place<OptionButton>("optCRoth_select", &others, "すでに改行のある行は無視する", 12, 30, 300,
                     18);
-  Put<OptionButton>(*this, "optCRoth_all", &others, "全て対象とする", 12, 52, 300, 18);
+  Place<OptionButton>("optCRoth_all", &others, "全て対象とする", 12, 52, 300, 18);
 
   // Comments.
-  auto& cm = Put<Page>(*this, "Page2", &pages, "コメント", 0, 0, 375, 252);
-  Put<CheckBox>(*this, "chkCM_del", &cm, "全てのコメントを削除する", 12, 6, 200, 18);
-  auto& move = Put<Frame>(*this, "Frame3", &cm, "コード行のコメントの移動", 12, 28, 170, 84);
-  Put<OptionButton>(*this, "optCMon_non", &move, "移動しない", 8, 8, 150, 18);
-  Put<OptionButton>(*this, "optCMon_up", &move, "コードの上に移動する", 8, 30, 150, 18);
-  Put<OptionButton>(*this, "optCMon_down", &move, "コードの下に移動する", 8, 52, 150, 18);
+  auto& cm = Place<Page>("Page2", &pages, "コメント", 0, 0, 375, 252);
+  Place<CheckBox>("chkCM_del", &cm, "全てのコメントを削除する", 12, 6, 200, 18);
+  auto& move = Place<Frame>("Frame3", &cm, "コード行のコメントの移動", 12, 28, 170, 84);
+  Place<OptionButton>("optCMon_non", &move, "移動しない", 8, 8, 150, 18);
+  Place<OptionButton>("optCMon_up", &move, "コードの上に移動する", 8, 30, 150, 18);
+  Place<OptionButton>("optCMon_down", &move, "コードの下に移動する", 8, 52, 150, 18);
   auto& indent =
-      Put<Frame>(*this, "Frame4", &cm, "コメントのみの行のインデント", 188, 28, 174, 128);
-  Put<OptionButton>(*this, "optCMoff_non", &indent, "編集しない", 8, 8, 150, 18);
-  Put<OptionButton>(*this, "optCMoff_up", &indent, "直前のコードにあわせる", 8, 30, 150, 18);
-  Put<OptionButton>(*this, "optCMoff_down", &indent, "直後のコードにあわせる", 8, 52, 150, 18);
-  Put<OptionButton>(*this, "optCMoff_const", &indent, "一定にする", 8, 74, 150, 18);
-  Put<Label>(*this, "Label2", &indent, "インデント桁数", 8, 100, 66, 12);
-  Put<ComboBox>(*this, "cboCMoff_num", &indent, "", 80, 97, 48, 18);
-  auto& insert = Put<Frame>(*this, "Frame6", &cm, "コメントの挿入", 12, 162, 350, 80);
-  Put<Label>(*this, "Label5", &insert, "定型文", 12, 10, 40, 12);
-  Put<TextBox>(*this, "txtCMinsert", &insert, "", 56, 7, 280, 18);
-  Put<CheckBox>(*this, "chkCMtimestmp", &insert, "タイムスタンプを付加する", 12, 34, 200, 18);
+      Place<Frame>("Frame4", &cm, "コメントのみの行のインデント", 188, 28, 174, 128);
+  Place<OptionButton>("optCMoff_non", &indent, "編集しない", 8, 8, 150, 18);
+  Place<OptionButton>("optCMoff_up", &indent, "直前のコードにあわせる", 8, 30, 150, 18);
+  Place<OptionButton>("optCMoff_down", &indent, "直後のコードにあわせる", 8, 52, 150, 18);
+  Place<OptionButton>("optCMoff_const", &indent, "一定にする", 8, 74, 150, 18);
+  Place<Label>("Label2", &indent, "インデント桁数", 8, 100, 66, 12);
+  Place<ComboBox>("cboCMoff_num", &indent, "", 80, 97, 48, 18);
+  auto& insert = Place<Frame>("Frame6", &cm, "コメントの挿入", 12, 162, 350, 80);
+  Place<Label>("Label5", &insert, "定型文", 12, 10, 40, 12);
+  Place<TextBox>("txtCMinsert", &insert, "", 56, 7, 280, 18);
+  Place<CheckBox>("chkCMtimestmp", &insert, "タイムスタンプを付加する", 12, 34, 200, 18);
 
   // Other options.
-  auto& ot = Put<Page>(*this, "Page4", &pages, "その他", 0, 0, 375, 252);
-  Put<CheckBox>(*this, "chkOTdim_cr", &ot, "宣言文を強制的に一行一変数とする（「,」で改行する）",
+  auto& ot = Place<Page>("Page4", &pages, "その他", 0, 0, 375, 252);
+  Place<CheckBox>("chkOTdim_cr", &ot, "宣言文を強制的に一行一変数とする（「,」で改行する）",
                 12, 12, 340, 18);
-  Put<CheckBox>(*this, "chkOTdim_as", &ot, "宣言文のAS句を揃える", 12, 36, 340, 18);
-  Put<CheckBox>(*this, "chkOTsplit", &ot, "「:」の使用時、強制的に一行一命令とする", 12, 60, 340,
+  Place<CheckBox>("chkOTdim_as", &ot, "宣言文のAS句を揃える", 12, 36, 340, 18);
+  Place<CheckBox>("chkOTsplit", &ot, "「:」の使用時、強制的に一行一命令とする", 12, 60, 340,
                 18);
-  Put<Label>(*this, "Label3", &ot, "インデント単位桁数", 12, 87, 90, 12);
-  Put<ComboBox>(*this, "cboOTind_num", &ot, "", 108, 84, 48, 18);
-  Put<CheckBox>(*this, "chkOTnullRow", &ot, "空白行は削除する", 12, 110, 340, 18);
+  Place<Label>("Label3", &ot, "インデント単位桁数", 12, 87, 90, 12);
+  Place<ComboBox>("cboOTind_num", &ot, "", 108, 84, 48, 18);
+  Place<CheckBox>("chkOTnullRow", &ot, "空白行は削除する", 12, 110, 340, 18);
 
   // The buttons below the pages, left to right.
-  Put<CommandButton>(*this, "cmdMAupdate", nullptr, "更新して閉じる", 99, 284, 96, 24).on_click =
+  Place<CommandButton>("cmdMAupdate", nullptr, "更新して閉じる", 99, 284, 96, 24).on_click =
       [this] { cmdMAupdate_Click(); };
-  Put<CommandButton>(*this, "cmdMAdefault", nullptr, "デフォルトに戻す", 201, 284, 96, 24)
+  Place<CommandButton>("cmdMAdefault", nullptr, "デフォルトに戻す", 201, 284, 96, 24)
       .on_click = [this] { cmdMAdefault_Click(); };
-  Put<CommandButton>(*this, "cmdMAcancel", nullptr, "Cancel", 303, 284, 84, 24).on_click = [this] {
+  Place<CommandButton>("cmdMAcancel", nullptr, "Cancel", 303, 284, 84, 24).on_click = [this] {
     cmdMAcancel_Click();
   };
 
