@@ -1,5 +1,5 @@
 // Import and export of every module of a project: the project of many
-// modules (argument 0) and projects of one module of each size.
+// modules (argument -N) and projects of one module of each size.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace {
 void BM_ImportExportProject(benchmark::State& state) {
   Workspace& w = Workspace::Get();
   const long size = state.range(0);
-  const std::string dir = size == 0 ? w.ManyModulesProject() : w.SingleModuleProject(size);
+  const std::string dir = w.ProjectFor(size);
   const std::string out = w.root() + "/exported" + std::to_string(size);
   std::filesystem::create_directories(out);
   const std::vector<std::string> paths = files::ListFiles(dir);
@@ -33,9 +33,13 @@ void BM_ImportExportProject(benchmark::State& state) {
   state.counters["modules"] = static_cast<double>(paths.size());
 }
 
-BENCHMARK(BM_ImportExportProject)
-    ->Arg(1000)->Arg(10000)->Arg(60000)->Arg(0)
-    ->Unit(benchmark::kMillisecond);
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (long n : kModuleSizes) b->Arg(n);
+  for (int m : kProjectModuleCounts) b->Arg(-m);
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ImportExportProject)->Apply(Sizes);
 
 }  // namespace
 }  // namespace trevalo::bench

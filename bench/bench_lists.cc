@@ -1,5 +1,7 @@
 // The four lists of the list window at project scope: over a project of one
-// module of each size, and over the project of many modules (argument 0).
+// module of each size, and over projects of many modules (argument -N).
+// The component lists cost per component, the others per line: the counter
+// "lines" holds components for the first two.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -14,12 +16,12 @@ namespace trevalo::bench {
 namespace {
 
 template <typename List>
-void RunList(benchmark::State& state, List list) {
+void RunList(benchmark::State& state, List list, bool per_component = false) {
   Workspace& w = Workspace::Get();
   const long size = state.range(0);
   std::ostringstream messages;
   cli::Session session(messages, w.SettingsFile(Settings::kFactory));
-  const std::string dir = size == 0 ? w.ManyModulesProject() : w.SingleModuleProject(size);
+  const std::string dir = w.ProjectFor(size);
   VBProject& project = session.LoadProject(dir);
   const std::string name = project.VBComponents().Item(1).Name();
   long lines = 0;
@@ -31,15 +33,18 @@ void RunList(benchmark::State& state, List list) {
     benchmark::DoNotOptimize(rows);
   }
   if (rows < 2) state.SkipWithError("the list came out empty");
-  state.counters["lines"] = static_cast<double>(lines);
+  state.counters["lines"] =
+      static_cast<double>(per_component ? project.VBComponents().Count() : lines);
   state.counters["rows"] = static_cast<double>(rows);
 }
 
 void BM_ComponentList(benchmark::State& state) {
-  RunList(state, [](const std::string&) { return qv_ComponentList(); });
+  RunList(state, [](const std::string&) { return qv_ComponentList(); }, true);
 }
 void BM_ComponentPropertyList(benchmark::State& state) {
-  RunList(state, [](const std::string& n) { return qv_ComponentPropertyList(n, 1, kScopeProject); });
+  RunList(
+      state, [](const std::string& n) { return qv_ComponentPropertyList(n, 1, kScopeProject); },
+      true);
 }
 void BM_ProcedureNameList(benchmark::State& state) {
   RunList(state, [](const std::string& n) { return qv_ProcedureNameList(n, 1, kScopeProject); });
@@ -50,7 +55,7 @@ void BM_VariableList(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (long n : kModuleSizes) b->Arg(n);
-  b->Arg(0);  // the project of many modules
+  for (int m : kProjectModuleCounts) b->Arg(-m);
   b->Unit(benchmark::kMillisecond);
 }
 

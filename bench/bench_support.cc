@@ -1,14 +1,14 @@
 // The benchmarks' private folder of generated projects.
 #include "bench_support.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
-#include <thread>
-
 #include <string_view>
+#include <thread>
 
 #ifndef TREVALO_SOURCE_DIR
 #error "TREVALO_SOURCE_DIR must name the source tree"
@@ -83,26 +83,22 @@ long Workspace::ModuleLines(long lines) {
   return g_lines[lines];
 }
 
-std::string Workspace::ManyModulesProject() {
-  std::string dir = root_ + "/project";
+std::string Workspace::ManyModulesProject(int modules) {
+  std::string dir = root_ + "/project" + std::to_string(modules);
   if (!fs::exists(dir)) {
     fs::create_directory(dir);
-    long total = 0;
-    for (int i = 1; i <= kProjectModules; ++i) {
+    for (int i = 1; i <= modules; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "Mod%03d", i);
       GeneratedModule m = GenerateModule(name, kProjectModuleLines, 1000u + i);
-      total += m.code_lines;
       Write(dir + "/" + name + ".bas", FileBytes(m));
     }
-    g_lines[-1] = total;
   }
   return dir;
 }
 
-long Workspace::ManyModulesLines() {
-  ManyModulesProject();
-  return g_lines[-1];
+std::string Workspace::ProjectFor(long arg) {
+  return arg < 0 ? ManyModulesProject(static_cast<int>(-arg)) : SingleModuleProject(arg);
 }
 
 std::string Workspace::BigProcedureProject(long lines, long proc_lines, long* first_line) {

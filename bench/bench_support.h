@@ -11,9 +11,11 @@ namespace trevalo::bench {
 
 // Module sizes in code lines; every scenario runs at each of them.
 inline const std::vector<long> kModuleSizes = {1000, 10000, 60000};
-// The project of many modules, and the size of each of its modules.
-inline constexpr int kProjectModules = 200;
+// Projects of many small modules: the size of each module, and the module
+// counts measured (3 modules make about 1k lines, 200 about 68k). A benchmark
+// argument of -N stands for the project of N modules.
 inline constexpr long kProjectModuleLines = 300;
+inline const std::vector<int> kProjectModuleCounts = {3, 200};
 // The procedure that the undo benchmark snapshots and restores.
 inline constexpr long kUndoProcedureLines = 5000;
 inline constexpr const char* kBigProcedure = "BigProc";
@@ -32,9 +34,11 @@ class Workspace {
   // The module file in it and the module's code lines.
   std::string ModuleFile(long lines);
   long ModuleLines(long lines);
-  // A project folder of kProjectModules modules of kProjectModuleLines lines.
-  std::string ManyModulesProject();
-  long ManyModulesLines();
+  // A project folder of `modules` modules of kProjectModuleLines lines.
+  std::string ManyModulesProject(int modules);
+  // The project for a benchmark argument: one module of that many lines, or
+  // (negative) that many modules.
+  std::string ProjectFor(long arg);
   // A project folder of one module of about `lines` lines (at least the
   // procedure) whose procedure kBigProcedure has `proc_lines` lines or more;
   // `first_line` receives that procedure's declaration line.

@@ -2,6 +2,7 @@
 // the command line can be run on them (output comparisons, peak memory).
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 #include "module_generator.h"

@@ -73,21 +73,27 @@ cat "$out"/*.csv | awk -F, -v peak_kb="$peak_kb" -v file_bytes="$file_bytes" '
   }
   END {
     failed = 0
-    printf "%-28s %12s %12s %12s %12s %8s  %s\n", "scenario", "1k ns/line", "10k ns/line", "60k ns/line", "200 mod.", "60k/1k", "target <= 1.3"
+    print "CPU time per line (per component for the two component lists), in ns. 60k/1k"
+    print "divides the 60k-line figure by the 1k-line one; 200/3 the project of 200 modules"
+    print "by the project of 3 (about 68k and 1k lines in modules of about 340 lines)."
+    printf "%-26s %9s %9s %9s %9s %9s %7s %7s  %s\n", "scenario", "1k", "10k", "60k", "3 mod.", "200 mod.", "60k/1k", "200/3", "target <= 1.3"
     for (f in families) order[++k] = f
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (order[j] < order[i]) { x = order[i]; order[i] = order[j]; order[j] = x }
     for (i = 1; i <= k; i++) {
       f = order[i]
       if (!((f, 1000) in per_line) || !((f, 60000) in per_line)) continue
       r = per_line[f, 60000] / per_line[f, 1000]
-      many = (f, 0) in per_line ? sprintf("%12.1f", per_line[f, 0]) : sprintf("%12s", "-")
-      ok = r <= 1.3 ? "met" : "NOT met"
-      if (r > 1.3) failed = 1
-      printf "%-28s %12.1f %12.1f %12.1f %s %8.2f  %s\n", f, per_line[f, 1000], per_line[f, 10000], per_line[f, 60000], many, r, ok
-      if ((f, 0) in per_line) {
-        r0 = per_line[f, 0] / per_line[f, 1000]
-        if (r0 > 1.3) { failed = 1; printf "%-28s 200 modules / 1k: %.2f  NOT met\n", f, r0 }
+      ok = r <= 1.3
+      small = (f, -3) in per_line ? sprintf("%9.1f", per_line[f, -3]) : sprintf("%9s", "-")
+      many = (f, -200) in per_line ? sprintf("%9.1f", per_line[f, -200]) : sprintf("%9s", "-")
+      rp = "      -"
+      if (((f, -3) in per_line) && ((f, -200) in per_line)) {
+        r2 = per_line[f, -200] / per_line[f, -3]
+        rp = sprintf("%7.2f", r2)
+        ok = ok && r2 <= 1.3
       }
+      if (!ok) failed = 1
+      printf "%-26s %9.1f %9.1f %9.1f %s %s %7.2f %s  %s\n", f, per_line[f, 1000], per_line[f, 10000], per_line[f, 60000], small, many, r, rp, ok ? "met" : "NOT met"
     }
     if (("BM_FormatAllOptions", 60000) in time_ns && ("BM_ImportExport", 60000) in time_ns) {
       r = time_ns["BM_FormatAllOptions", 60000] / time_ns["BM_ImportExport", 60000]

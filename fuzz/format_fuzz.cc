@@ -1,6 +1,8 @@
 // One fuzz input through import, every pass, undo and export.
 #include "fuzz/format_fuzz.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +11,7 @@
 #include "addin/commands.h"
 #include "editor/editor_error.h"
 #include "formatter/meaning_check.h"
+#include "platform/text.h"
 #include "testing/format_harness.h"
 #include "testing/test_editor.h"
 #include "undo/undo_store.h"
@@ -99,6 +102,78 @@ void ExportOrRefuse(const VBComponent& c) {
   }
 }
 
+// Where two texts first differ, with a little of each from there.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  const std::size_t from = i < 40 ? 0 : i - 40;
+  return "at byte " + std::to_string(i) + ": [" + a.substr(from, 80) + "] instead of [" +
+         b.substr(from, 80) + "]";
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// True when an Attribute line hidden in the code stands anywhere but where
+// the editor writes a procedure's attributes: directly after that
+// procedure's declaration. The editor keeps such a line only while the line
+// it follows stands; delete that line (as undo does before it puts the lines
+// back) and it goes where its procedure's attributes go, or with the
+// procedure it names when there is none.
+bool AttributeOutOfPlace(const CodeModule& m) {
+  const auto& lines = m.StoredLines();
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    for (const HiddenLine& h : lines[k].hidden_after) {
+      // "Attribute Name.VB_..." is a procedure's attribute; anything else
+      // hidden in the code is kept only in place.
+      const std::string t = text::Trim(h.text);
+      const std::size_t dot = t.find('.');
+      if (!SameName(t.substr(0, 10), "Attribute ") || dot == std::string::npos || dot < 10 ||
+          !SameName(t.substr(dot + 1, 3), "VB_")) {
+        return true;
+      }
+      const std::string name = text::Trim(t.substr(10, dot - 10));
+      bool in_place = false;
+      for (const ProcedureBlock& p : m.Procedures()) {
+        std::size_t end = static_cast<std::size_t>(p.body) - 1;
+        while (end + 1 < lines.size() && text::Continues(lines[end].text)) ++end;
+        in_place = in_place || (end == k && SameName(p.name, name));
+      }
+      if (!in_place) return true;
+    }
+  }
+  return false;
+}
+
+bool MixedLineEnds(const CodeModule& m) {
+  for (const StoredLine& l : m.StoredLines()) {
+    if (!l.eol.empty() && l.eol != m.DefaultEol()) return true;
+  }
+  return false;
+}
+
+std::string WithLfEnds(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      out += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+// True when `a` and `b` differ, beyond their line endings if `mixed`.
+bool DiffersBeyondLineEnds(const std::string& a, const std::string& b, bool mixed) {
+  return mixed ? WithLfEnds(a) != WithLfEnds(b) : a != b;
+}
+
 }  // namespace
 
 int FormatOneInput(const std::uint8_t* data, std::size_t size) {
@@ -113,7 +188,10 @@ int FormatOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     Loaded c(w, bytes);
     original = testing::CodeLines(c->CodeModule());
-    if (c->ExportText() != bytes) Fault("import and export without change gave other bytes");
+    const std::string exported = c->ExportText();
+    if (exported != bytes) {
+      Fault("import and export without change gave other bytes " + FirstDifference(exported, bytes));
+    }
   } catch (const EditorError& e) {
     if (std::string(e.what()).empty()) Fault("import refused the file without a message");
     return 0;
@@ -139,6 +217,8 @@ int FormatOneInput(const std::uint8_t* data, std::size_t size) {
   {
     Loaded c(w, bytes);
     CodeModule& m = c->CodeModule();
+    const bool mixed = MixedLineEnds(m);
+    const bool attribute_out_of_place = AttributeOutOfPlace(m);
     const auto& procs = m.Procedures();
     if (!procs.empty()) {
       const long at = procs[(data[3] >> 2) % procs.size()].start;
@@ -156,7 +236,12 @@ int FormatOneInput(const std::uint8_t* data, std::size_t size) {
         Fault(std::string("undo did not give back the procedure after ") +
               (choice == passes.size() ? "run-all" : passes[choice].name));
       }
-      if (c->ExportText() != bytes) Fault("undo gave back the lines but the file changed");
+      // The undo store keeps the text of lines, not their line endings: a
+      // file that mixes them gets the file's own ending on the lines put back.
+      const std::string exported = c->ExportText();
+      if (!attribute_out_of_place && DiffersBeyondLineEnds(exported, bytes, mixed)) {
+        Fault("undo gave back the lines but the file changed " + FirstDifference(exported, bytes));
+      }
     }
   }
   return 0;

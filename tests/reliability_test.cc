@@ -136,6 +136,64 @@ TEST(MeaningCheckTest, LimitsOfTheLanguage) {
   }
 }
 
+// The faults the meaning check found in the passes, each in a small module:
+// the pass must leave what the code (or a comment's text) says as it was.
+TEST(PassMeaningTest, FaultsFoundStayFixed) {
+  const struct {
+    const char* what;
+    FormattingPass pass;
+    std::vector<std::string> settings;
+    std::vector<std::string> before, after;
+  } cases[] = {
+      {"wrapping keeps a date literal whole", qv_BreakOtherLines,
+       {"optCRoth=optCRoth_all", "cboCR=20"},
+       {"Sub A()", "d = #1/2/2001 10:30:00 AM#", "End Sub"},
+       {"Sub A()", "d = _", "#1/2/2001 10:30:00 AM#", "End Sub"}},
+      {"wrapping keeps a bracketed name whole", qv_BreakOtherLines,
+       {"optCRoth=optCRoth_all", "cboCR=16"},
+       {"Sub A()", "x = [Sheet 1].Range", "End Sub"},
+       {"Sub A()", "x = _", "[Sheet 1].Range", "End Sub"}},
+      {"a Rem line is comment, never wrapped", qv_BreakOtherLines,
+       {"optCRoth=optCRoth_all", "cboCR=10"},
+       {"Sub A()", "Rem it's a long: remark", "End Sub"},
+       {"Sub A()", "Rem it's a long: remark", "End Sub"}},
+      {"a Rem line is not cut at its colons", qv_SplitStatements, {"chkOTsplit=True"},
+       {"Sub A()", "Rem a: b = 1", "x = 1: Rem c: d = 2", "End Sub"},
+       {"Sub A()", "Rem a: b = 1", "x = 1", "Rem c: d = 2", "End Sub"}},
+      {"a cut never makes a number a line label", qv_SplitStatements, {"chkOTsplit=True"},
+       {"Sub A()", "x = 1: 30", "End Sub"}, {"Sub A()", "x = 1: 30", "End Sub"}},
+      {"a Rem comment and its continuation stay", qv_DeleteComments, {"chkCM_del=True"},
+       {"Sub A()", "Rem it's _", "  still remark", "x = 1 ' gone", "End Sub"},
+       {"Sub A()", "Rem it's _", "  still remark", "x = 1 ", "End Sub"}},
+      {"a Rem comment keeps its apostrophe", qv_MoveComments, {"optCMon=optCMon_up"},
+       {"Sub A()", "Rem don't", "End Sub"}, {"Sub A()", "Rem don't", "End Sub"}},
+      {"the End line keeps its comment rather than give it to the next procedure",
+       qv_MoveComments, {"optCMon=optCMon_down"},
+       {"Sub A()", "x = 1 ' one", "End Sub ' a", "Sub B()", "End Sub"},
+       {"Sub A()", "x = 1 ", "' one", "End Sub ' a", "Sub B()", "End Sub"}},
+      {"a lone continuation mark keeps its blank", qv_IndentKeywords, {"cboOTind_num=4"},
+       {"Sub A()", "x = 1 + _", "    _", "    2", "End Sub"},
+       {"Sub A()", "x = 1 + _", " _", "2", "End Sub"}},
+      {"a mark inside an open string continues nothing", qv_InsertTemplateComment,
+       {"txtCMinsert=t"},
+       {"Sub A(Optional s = \"a _", "x = 1", "End Sub"},
+       {"Sub A(Optional s = \"a _", "''t", "x = 1", "End Sub"}},
+      {"a mark followed by blanks still continues", qv_InsertTemplateComment,
+       {"txtCMinsert=t"},
+       {"Sub A(a, _  ", "b)", "End Sub"}, {"Sub A(a, _  ", "b)", "''t", "End Sub"}},
+  };
+  for (const auto& c : cases) {
+    testing::TestEditor editor;
+    editor.AddModule("Module1", c.before);
+    editor.WriteSettings(c.settings);
+    c.pass("Module1", 1);
+    const std::vector<std::string> after = editor.Lines("Module1");
+    EXPECT_EQ(after, c.after) << c.what;
+    AllowedChanges allowed = AllowedChangesOf(c.pass);
+    EXPECT_EQ(MeaningDifference(c.before, after, allowed), std::nullopt) << c.what;
+  }
+}
+
 // The settings the modules are formatted with: the factory settings, and
 // every option on in a few combinations of the option groups.
 struct SettingsCase {

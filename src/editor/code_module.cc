@@ -95,6 +95,14 @@ void CodeModule::InsertLines(long line, std::string_view text) {
   std::vector<StoredLine> added;
   added.reserve(pieces.size());
   for (auto& p : pieces) added.push_back(StoredLine{std::move(p), default_eol_, {}});
+  // Lines added after a last line without a line ending take that layout on:
+  // the file still ends without one.
+  if (line == CountOfLines() + 1 &&
+      (line > 1 ? At(line - 1).eol.empty() : emptied_without_final_eol_)) {
+    if (line > 1) At(line - 1).eol = default_eol_;
+    added.back().eol.clear();
+  }
+  emptied_without_final_eol_ = false;
   Splice(line, 0, std::move(added));
 }
 
@@ -111,7 +119,13 @@ void CodeModule::DeleteLines(long start, long count) {
   }
   // A last line without a line ending keeps that layout in whatever line
   // becomes last.
-  if (last == CountOfLines() && At(last).eol.empty() && start > 1) At(start - 1).eol.clear();
+  if (last == CountOfLines() && At(last).eol.empty()) {
+    if (start > 1) {
+      At(start - 1).eol.clear();
+    } else {
+      emptied_without_final_eol_ = true;
+    }
+  }
   Splice(start, count, {});
 }
 
@@ -144,6 +158,7 @@ void CodeModule::ReplaceLine(long line, std::string_view text) {
 void CodeModule::SetStoredLines(std::vector<StoredLine> lines) {
   lines_.Assign(std::move(lines));
   orphans_.clear();
+  emptied_without_final_eol_ = false;
   index_.Invalidate();
   Changed(1);
 }

@@ -75,7 +75,9 @@ class CodeModule {
   // The procedure holding `line` (as ProcOfLine finds it), if any.
   std::optional<ProcedureBlock> ProcedureAt(long line) const;
 
-  // Layout access for the module-file layer.
+  // Layout access for the module-file layer. The lines are gathered in one
+  // piece for it, which moves them: a reference that Line() gave before does
+  // not survive this call (as it would not survive an edit).
   const std::vector<StoredLine>& StoredLines() const;
   void SetStoredLines(std::vector<StoredLine> lines);
   // Hidden lines whose visible line was deleted, in the order they were cut.
@@ -103,6 +105,9 @@ class CodeModule {
   mutable GapVector<StoredLine> lines_;
   std::vector<HiddenLine> orphans_;
   std::string default_eol_ = "\r\n";
+  // Every line was deleted from a module whose last line had no line ending:
+  // the next line added last takes that layout on.
+  bool emptied_without_final_eol_ = false;
   unsigned long long changes_ = 0;
   mutable ProcedureIndex index_;
   mutable std::vector<ProcedureBlock> blocks_;  // Procedures(), made when asked

@@ -206,6 +206,12 @@ TEST(CodeModuleTest, EditsKeepTheQueriesEqualToAFreshReading) {
         }
       }
       for (long line = 1; line <= m.CountOfLines(); ++line) ASSERT_EQ(m.Line(line), model[line - 1]);
+      if (step % 5 == 0) {
+        // The file layer takes the lines in one piece; editing goes on after.
+        const std::vector<StoredLine>& stored = m.StoredLines();
+        ASSERT_EQ(stored.size(), model.size());
+        for (std::size_t k = 0; k < model.size(); ++k) ASSERT_EQ(stored[k].text, model[k]);
+      }
     }
   }
 }

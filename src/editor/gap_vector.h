@@ -67,7 +67,9 @@ class GapVector {
   void Grow(std::size_t count) {
     if (gap_size_ >= count) return;
     const std::size_t n = size();
-    const std::size_t gap = std::max(count, n / 2 + 16);
+    // An eighth keeps the growth geometric while the spare room stays small
+    // next to the lines themselves.
+    const std::size_t gap = std::max(count, n / 8 + 64);
     std::vector<T> grown(n + gap);
     const auto at = [](std::vector<T>& v, std::size_t i) {
       return v.begin() + static_cast<std::ptrdiff_t>(i);

@@ -353,16 +353,16 @@ std::string SerializeModuleFile(const VBComponent& component, const std::string&
   const trevalo::CodeModule& module = component.CodeModule();
   const std::string& default_eol = module.DefaultEol();
 
-  std::vector<HiddenLine> out = component.Header().empty()
+  std::vector<HiddenLine> header = component.Header().empty()
                                     ? DefaultHeader(component.Type(), component.Name(), default_eol)
                                     : component.Header();
-  const HeaderLayout h = Analyze(out);
-  if (h.name_line >= 0) out[h.name_line].text = WithQuotedValue(out[h.name_line].text, component.Name());
+  const HeaderLayout h = Analyze(header);
+  if (h.name_line >= 0) header[h.name_line].text = WithQuotedValue(header[h.name_line].text, component.Name());
   if (h.designer_begin >= 0) {
-    out[h.designer_begin].text = WithDesignerName(out[h.designer_begin].text, component.Name());
+    header[h.designer_begin].text = WithDesignerName(header[h.designer_begin].text, component.Name());
   }
   if (!form_data_file.empty() && h.data_file_line >= 0) {
-    out[h.data_file_line].text = WithDataFile(out[h.data_file_line].text, form_data_file);
+    header[h.data_file_line].text = WithDataFile(header[h.data_file_line].text, form_data_file);
   }
 
   // Hidden lines go after the end of the statement they follow: a line that
@@ -395,21 +395,36 @@ std::string SerializeModuleFile(const VBComponent& component, const std::string&
     }
   }
 
+  // The file's lines in order, pointing at the texts where they are: a copy
+  // of every line would double the memory a large module takes to write.
+  struct OutLine {
+    const std::string* text;
+    const std::string* eol;
+  };
+  std::vector<OutLine> out;
+  out.reserve(header.size() + n);
+  std::size_t size = 0;
+  const auto add = [&](const std::string& text, const std::string& eol) {
+    out.push_back({&text, &eol});
+    size += text.size() + std::max(eol.size(), default_eol.size());
+  };
+  for (const HiddenLine& l : header) add(l.text, l.eol);
   for (std::size_t k = 0; k < n; ++k) {
-    out.push_back({lines[k].text, lines[k].eol});
-    for (const HiddenLine* hl : after[k]) out.push_back(*hl);
+    add(lines[k].text, lines[k].eol);
+    for (const HiddenLine* hl : after[k]) add(hl->text, hl->eol);
   }
 
   const Encoding& encoding = component.FileEncoding();
   std::string utf8;
+  utf8.reserve(size);
   for (std::size_t j = 0; j < out.size(); ++j) {
     std::string bad;
-    if (!CanEncode(out[j].text, encoding, &bad)) {
+    if (!CanEncode(*out[j].text, encoding, &bad)) {
       throw EditorError(where + ": line " + std::to_string(j + 1) + ": character '" + bad +
                         "' cannot be written in " + encoding.Describe());
     }
-    utf8 += out[j].text;
-    utf8 += out[j].eol.empty() && j + 1 < out.size() ? default_eol : out[j].eol;
+    utf8 += *out[j].text;
+    utf8 += out[j].eol->empty() && j + 1 < out.size() ? default_eol : *out[j].eol;
   }
   try {
     return Encode(utf8, encoding);

@@ -90,14 +90,15 @@ void qv_BreakOtherLines(const std::string& name, long line) {
   long added = 0;
   while (l <= last_line + added && l <= module.CountOfLines()) {
     if (l == body_line && skip_first_line) {
-      while (l <= module.CountOfLines() && text::Continues(module.Line(l))) ++l;
+      while (l <= module.CountOfLines() && CodeLineContinues(module.Line(l))) ++l;
       ++l;
       continue;
     }
     const JoinedStatement s = JoinStatement(module, l, JoinParts::kWholeLines);
-    if (qv_SplitComment(module.Line(l)).code.empty()) {
-      // A comment-only line takes the lines that continue its comment with
-      // it: they are comment text, never code to wrap.
+    const std::string code = qv_SplitComment(module.Line(l)).code;
+    if (code.empty() || StartsWithRem(code)) {
+      // A comment-only line (a Rem line too) takes the lines that continue
+      // its comment with it: they are comment text, never code to wrap.
       l += s.continuations + 1;
       continue;
     }

@@ -34,14 +34,18 @@ bool ContinuesComment(const CodeModule& module, long line) {
   bool in_comment = false;
   for (long j = top; j < line; ++j) {
     // Every line of the run ends in " _": once a comment is open it stays open.
-    if (!in_comment) in_comment = CommentStart(module.Line(j)) != std::string_view::npos;
+    if (!in_comment) {
+      const std::string& text = module.Line(j);
+      in_comment = CommentStart(text) != std::string_view::npos || StartsWithRem(text::LTrim(text));
+    }
   }
   return in_comment;
 }
 
 bool ContinuesCode(const CodeModule& module, long line) {
   if (ContinuesComment(module, line)) return false;
-  return text::EndsWith(qv_SplitComment(module.Line(line)).code, " _");
+  const std::string code = qv_SplitComment(module.Line(line)).code;
+  return !StartsWithRem(code) && CodeLineContinues(code);
 }
 
 namespace {

@@ -38,12 +38,19 @@ void qv_DeleteComments(const std::string& name, long line) {
     stop = std::max(head, first);
   }
 
+  // A Rem comment is not one this pass deletes: it stays whole, with the
+  // lines it carries on to.
+  long head = first;
+  while (head > 1 && ContinuesComment(module, head)) --head;
+  bool rem_head = StartsWithRem(text::LTrim(module.Line(head)));
   for (long l = first; l < stop; ++l) {
     const std::string& text = module.Line(l);
     if (carried[l - first]) {
-      if (!text.empty()) module.ReplaceLine(l, "");
+      if (!text.empty() && !rem_head) module.ReplaceLine(l, "");
       continue;
     }
+    rem_head = StartsWithRem(text::LTrim(text));
+    if (rem_head) continue;
     const std::string trimmed = text::Trim(text);
     const std::size_t p = CommentStart(trimmed);
     if (p != npos) module.ReplaceLine(l, trimmed.substr(0, p));
@@ -74,9 +81,10 @@ void qv_MoveComments(const std::string& name, long line) {
     const std::string s = module.Line(l);
     const std::size_t p = CommentStart(s);
     if (p == npos || text::Trim(s.substr(0, p)).empty() ||
-        EndsInContinuation(s)) {
-      // No comment, a comment-only line, or a comment that goes on in the
-      // lines below: moving that one would turn its tail into code.
+        EndsInContinuation(s) || StartsWithRem(text::LTrim(s))) {
+      // No comment, a comment-only line, a comment that goes on in the
+      // lines below (moving it would turn its tail into code), or a Rem
+      // comment, whose apostrophes are its own text.
       ++l;
       continue;
     }

@@ -2,6 +2,7 @@
 // moves the indentation level of its own line and of the lines after it.
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "editor/code_module.h"
 #include "formatter/locator.h"
@@ -19,9 +20,12 @@ struct KeywordRow {
   std::string class_code;
 };
 
-// True when the code is the keyword itself or begins with it and a blank.
-bool Matches(const std::string& code, const std::string& keyword) {
-  return text::StartsWith(code + " ", keyword + " ");
+// True when the code is the keyword itself or begins with it and a blank
+// (code + " " begins with keyword + " "), tested without building either
+// text: this runs for every keyword on every line.
+bool Matches(std::string_view code, std::string_view keyword) {
+  return code.size() >= keyword.size() && code.compare(0, keyword.size(), keyword) == 0 &&
+         (code.size() == keyword.size() || code[keyword.size()] == ' ');
 }
 
 // Applies a class to the current level; returns the line's own level.
@@ -104,10 +108,16 @@ void qv_IndentKeywords(const std::string& name, long line) {
       }
     }
 
-    const std::string rest = code + split.comment;
-    module.ReplaceLine(l, IndentFor(unit, level, rest) + rest);
+    // A Rem line is comment to its end: an apostrophe in it is its own text,
+    // and the blanks before it stay.
+    const std::string rest = StartsWithRem(code) ? text::Trim(raw) : code + split.comment;
+    std::string indent = IndentFor(unit, level, rest);
+    // A lone underscore continues its line only with a blank before it.
+    if (indent.empty() && rest == "_") indent = " ";
+    module.ReplaceLine(l, indent + rest);
     previous_continues = continues;
-    comment_continues = text::Continues(split.comment);
+    comment_continues =
+        text::Continues(split.comment) || (StartsWithRem(code) && text::Continues(code));
   }
 }
 

@@ -92,6 +92,7 @@ std::vector<Token> CollapseEnds(const std::vector<Token>& in) {
   std::vector<Token> out;
   for (const Token& t : in) {
     if (t.kind == TokenKind::kEnd && (out.empty() || out.back().kind == TokenKind::kEnd)) {
+      if (!out.empty() && t.text.empty()) out.back().text.clear();  // a line end wins
       continue;
     }
     out.push_back(t);
@@ -131,20 +132,29 @@ std::string DeclaredName(const std::vector<Token>& t, std::size_t k) {
 }
 
 // Marks the procedure of every token and, when the template comment is
-// allowed, the comments beginning '' that directly follow a declaration.
+// allowed, the comments beginning '' on the lines directly after a line that
+// holds a declaration.
 std::vector<Marked> Mark(const std::vector<Token>& tokens, bool template_allowed) {
   std::vector<Marked> out;
   std::string procedure = "the declarations";
   std::size_t statement_from = 0;
+  bool declaration_on_line = false;
   bool after_declaration = false;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (EndsStatement(t)) {
-      if (statement_from < k) after_declaration = IsDeclaration(tokens, statement_from, k);
       statement_from = k + 1;
+      // A line end (a colon's end keeps its text).
+      if (t.kind == TokenKind::kEnd && t.text.empty()) {
+        after_declaration = declaration_on_line;
+        declaration_on_line = false;
+      }
     } else if (k == statement_from) {
       after_declaration = false;
-      if (IsDeclaration(tokens, k, tokens.size())) procedure = DeclaredName(tokens, k);
+      if (IsDeclaration(tokens, k, tokens.size())) {
+        procedure = DeclaredName(tokens, k);
+        declaration_on_line = true;
+      }
     }
     Marked m;
     m.token = t;
@@ -190,6 +200,8 @@ std::optional<std::string> Compare(const std::vector<Marked>& b, const std::vect
           (j < 2 || a[j - 2].token.kind == TokenKind::kEnd)) {
         ++j;
       }
+    } else if (j + 1 < a.size() && a[j].token.kind == TokenKind::kEnd && a[j + 1].optional) {
+      ++j;  // the end before an inserted comment on the module's last line
     } else if (subsequence && i < b.size()) {
       ++i;
     } else {

@@ -58,14 +58,22 @@ std::size_t LabelColon(std::string_view code, const std::vector<bool>& outside,
   return i < code.size() && IsColon(code, outside, i) ? i : none;
 }
 
-// A statement that begins with the keyword Rem (any letter case) is a
-// comment to the end of the line, colons and all.
-bool IsRemComment(std::string_view statement) {
-  if (statement.size() < 3) return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if ((statement[i] | 0x20) != "rem"[i]) return false;
-  }
-  return statement.size() == 3 || statement[3] == ' ';
+// True when the statement is an If statement: the word If (any letter case,
+// as the language reads it) with no name character after it.
+bool StartsWithIf(std::string_view statement) {
+  return statement.size() >= 2 && (statement[0] | 0x20) == 'i' && (statement[1] | 0x20) == 'f' &&
+         (statement.size() == 2 || !IsNameByte(statement[2]));
+}
+
+// True when the statement from `pos` on, standing first on a line, would be
+// read as a line label: a number, or a name whose colon is not cut (only the
+// continuation mark follows it).
+bool StartsLikeLabel(std::string_view code, const std::vector<bool>& outside, std::size_t pos) {
+  while (pos < code.size() && code[pos] == ' ') ++pos;
+  if (pos >= code.size()) return false;
+  if (IsDigit(code[pos])) return true;
+  const std::size_t colon = LabelColon(code, outside, pos);
+  return colon != std::string_view::npos && text::Trim(code.substr(colon + 1)) == "_";
 }
 
 // The rest of the logical line from `pos` of line `line`, continuation lines
@@ -108,9 +116,11 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
           }
         }
         const std::string rest = LogicalRest(module, l, code, pos);
-        if (IsRemComment(rest)) return colons;  // the rest of the line is comment
-        if (text::StartsWith(rest, "If ") && !text::EndsWith(rest, " Then")) {
-          // Everything after Then belongs to the If, colons included.
+        if (StartsWithRem(rest)) return colons;  // the rest of the line is comment
+        if (StartsWithIf(rest)) {
+          // After the If, every colon belongs to it: a block If ends its line
+          // with Then, and in a single-line If the colons after Then are
+          // its own.
           return colons;
         }
         at_statement_start = false;
@@ -118,8 +128,13 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
       while (pos < code.size() && !IsColon(code, outside, pos)) ++pos;
       if (pos < code.size()) {
         // A colon with only the continuation mark after it stays: cutting
-        // there would leave a line holding nothing but " _".
-        if (l == line && text::Trim(code.substr(pos + 1)) != "_") colons.push_back(pos);
+        // there would leave a line holding nothing but " _". So does one
+        // whose next statement would read as a line label at the start of
+        // a line of its own (a number, or a name and a colon).
+        if (l == line && text::Trim(code.substr(pos + 1)) != "_" &&
+            !StartsLikeLabel(code, outside, pos + 1)) {
+          colons.push_back(pos);
+        }
         at_statement_start = true;
         ++pos;
       }
@@ -139,7 +154,8 @@ void qv_SplitStatements(const std::string& name, long line) {
     if (ContinuesComment(module, l)) continue;
     const std::string s = module.Line(l);
     const SplitLine parts = qv_SplitComment(s);
-    if (parts.code.find(':') == std::string::npos) continue;
+    // A Rem line is a comment to its end: nothing in it is cut or rejoined.
+    if (parts.code.find(':') == std::string::npos || StartsWithRem(parts.code)) continue;
 
     const std::vector<std::size_t> colons = SeparatingColons(module, l);
     const std::string ind = text::Blanks(static_cast<long>(text::Indentation(s)));

@@ -19,16 +19,44 @@ std::string PartOf(const std::string& line, JoinParts parts, bool first) {
 
 }  // namespace
 
+bool StartsWithRem(std::string_view code) {
+  if (code.size() < 3) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if ((code[i] | 0x20) != "rem"[i]) return false;
+  }
+  return code.size() == 3 || code[3] == ' ';
+}
+
+bool CodeLineContinues(std::string_view line) {
+  if (!text::EndsWith(text::RTrim(line), " _")) return false;
+  if (StartsWithRem(text::LTrim(line))) return true;  // a comment goes on
+  bool in_string = false;
+  for (char c : line) {
+    if (c == '"') {
+      in_string = !in_string;
+    } else if (c == '\'' && !in_string) {
+      return true;  // a comment that ends in the mark goes on
+    }
+  }
+  return !in_string;
+}
+
+std::string_view WithoutContinuationMark(std::string_view line) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '_') line.remove_suffix(1);
+  return line;
+}
+
 JoinedStatement JoinStatement(const CodeModule& module, long line, JoinParts parts) {
   JoinedStatement s;
   const std::string& first = module.Line(line);
   s.longest_line = static_cast<long>(text::Length(first));
   s.text = PartOf(first, parts, true);
   long next = line + 1;
-  while (text::Continues(s.text) && next <= module.CountOfLines()) {
+  while (CodeLineContinues(s.text) && next <= module.CountOfLines()) {
     const std::string& raw = module.Line(next);
     s.longest_line = std::max(s.longest_line, static_cast<long>(text::Length(raw)));
-    s.text.pop_back();
+    s.text.resize(WithoutContinuationMark(s.text).size());
     s.text += PartOf(raw, parts, false);
     ++s.continuations;
     ++next;

@@ -16,6 +16,21 @@ class CodeModule;
 inline constexpr long kMaxLineChars = 1023;
 inline constexpr long kMaxContinuations = 24;
 
+// True when the code begins with the keyword Rem (any letter case): the
+// language reads the rest of the line as a comment.
+bool StartsWithRem(std::string_view code);
+
+// True when a line of code goes on in the next line: it ends in " _",
+// trailing blanks aside (the editor drops them when it reads a file), and the
+// mark does not stand in a string literal left open (the editor closes such a
+// literal at the end of its line, so the mark continues nothing). A comment
+// (or a line beginning with Rem) that ends in " _" goes on as well.
+bool CodeLineContinues(std::string_view line);
+
+// The line without its continuation mark: trailing blanks and the underscore
+// dropped, the blank before the underscore kept.
+std::string_view WithoutContinuationMark(std::string_view line);
+
 // Which part of each line a joined statement is made of.
 enum class JoinParts {
   kWholeLines,  // first line as stored, the following ones left-trimmed
@@ -28,9 +43,10 @@ struct JoinedStatement {
   long longest_line = 0;     // characters of the longest physical line joined
 };
 
-// The statement starting at `line`: while the text ends in " _", its
-// underscore is dropped (the blank stays) and the next line is appended. A
-// statement still continuing on the module's last line stops there.
+// The statement starting at `line`: while its last line goes on
+// (CodeLineContinues), the continuation mark is dropped (the blank before it
+// stays) and the next line is appended. A statement still continuing on the
+// module's last line stops there.
 JoinedStatement JoinStatement(const CodeModule& module, long line, JoinParts parts);
 
 // Splits `code` at every `separator` that stands outside string and date

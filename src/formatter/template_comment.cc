@@ -23,8 +23,8 @@ void qv_InsertTemplateComment(const std::string& name, long line) {
   const long body = start->proc.BodyLine;
   std::string gathered = module.Line(body);
   long k = 1;
-  while (text::EndsWith(gathered, " _") && body + k <= module.CountOfLines()) {
-    gathered.pop_back();
+  while (CodeLineContinues(gathered) && body + k <= module.CountOfLines()) {
+    gathered.resize(WithoutContinuationMark(gathered).size());
     gathered += text::LTrim(module.Line(body + k));
     ++k;
   }

@@ -311,11 +311,49 @@ std::string_view WithoutContinuation(std::string_view line) {
   return line;
 }
 
+bool EndsWithMark(std::string_view line) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line.size() >= 2 && line.substr(line.size() - 2) == " _";
+}
+
+bool StartsWithRem(std::string_view line) {
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  return line.size() >= 3 && SameWord(line.substr(0, 3), "Rem") &&
+         (line.size() == 3 || line[3] == ' ');
+}
+
+// Whether a physical line that does not begin inside a comment opens one
+// (an apostrophe outside strings, or Rem first), and whether it ends inside
+// a string literal.
+struct LineEnd {
+  bool comment = false;
+  bool open_string = false;
+};
+
+LineEnd ScanLineEnd(std::string_view line) {
+  LineEnd e;
+  if (StartsWithRem(line)) {
+    e.comment = true;
+    return e;
+  }
+  for (char c : line) {
+    if (c == '"') {
+      e.open_string = !e.open_string;
+    } else if (c == '\'' && !e.open_string) {
+      e.comment = true;
+      e.open_string = false;
+      return e;
+    }
+  }
+  return e;
+}
+
 }  // namespace
 
 bool LineContinues(std::string_view line) {
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  return line.size() >= 2 && line.substr(line.size() - 2) == " _";
+  if (!EndsWithMark(line)) return false;
+  const LineEnd e = ScanLineEnd(line);
+  return e.comment || !e.open_string;
 }
 
 bool IsVbaKeyword(std::string_view word) {
@@ -329,9 +367,16 @@ std::vector<Token> TokenizeVba(const std::vector<std::string>& lines) {
   std::vector<Token> out;
   std::string logical;
   std::vector<long> line_of;
+  bool in_comment = false;  // the logical line so far has entered a comment
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const long number = static_cast<long>(k) + 1;
-    const bool continues = LineContinues(lines[k]) && k + 1 < lines.size();
+    bool continues = EndsWithMark(lines[k]);
+    if (!in_comment) {
+      const LineEnd e = ScanLineEnd(lines[k]);
+      in_comment = e.comment;
+      continues = continues && (e.comment || !e.open_string);
+    }
+    continues = continues && k + 1 < lines.size();
     const std::string_view part =
         continues ? WithoutContinuation(lines[k]) : std::string_view(lines[k]);
     logical += part;
@@ -344,6 +389,7 @@ std::vector<Token> TokenizeVba(const std::vector<std::string>& lines) {
     line_of.push_back(number);  // one past the end, for tokens that end there
     LogicalLineScanner(logical, line_of, out).Run();
     out.push_back(Token{TokenKind::kEnd, "", number});
+    in_comment = false;
     logical.clear();
     line_of.clear();
   }

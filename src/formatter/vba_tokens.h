@@ -28,8 +28,11 @@ struct Token {
   long line = 0;     // the physical line (1-based) where the token starts
 };
 
-// True when the physical line goes on in the next one: it ends in " _",
-// trailing blanks aside (the editor drops those when it reads a file).
+// True when a physical line that does not begin inside a comment goes on in
+// the next one: it ends in " _", trailing blanks aside (the editor drops
+// those when it reads a file), and not inside a string literal left open
+// (the editor closes it at the line's end). A comment, begun with an
+// apostrophe or with Rem, that ends in " _" goes on too.
 bool LineContinues(std::string_view line);
 
 // True for the language's reserved words (compared without letter case).

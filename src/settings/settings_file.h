@@ -1,6 +1,7 @@
 // The settings file "trevalo.ini" in the install folder: its location, the
 // whole-section readers of "UserSection" and "DefaultSection", and the writer
-// of "UserSection". Nothing is cached: every reader call reads the file.
+// of "UserSection". Every reader call sees the file as it is at that moment
+// (the profile layer only skips decoding a file that has not changed).
 #pragma once
 
 #include <optional>

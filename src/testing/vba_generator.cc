@@ -1,6 +1,7 @@
 // A generator of messy VBA modules.
 #include "testing/vba_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -94,7 +95,11 @@ class Generator {
     }
     head = scope + head;
     // Some declarations are already broken over lines.
-    const std::size_t comma = head.find(", ");
+    std::size_t comma = head.find(", ");
+    while (comma != std::string::npos &&
+           std::count(head.begin(), head.begin() + static_cast<long>(comma), '"') % 2 == 1) {
+      comma = head.find(", ", comma + 1);
+    }
     if (comma != std::string::npos && Chance(30)) {
       out_.push_back(head.substr(0, comma + 1) + " _");
       out_.push_back("        " + head.substr(comma + 2) + TrailingComment());
