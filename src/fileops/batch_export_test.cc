@@ -6,6 +6,7 @@
 #include "editor/editor_error.h"
 #include "fileops/file_operations.h"
 #include "fileops/test_support.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "testing/test_editor.h"
 
@@ -147,11 +148,16 @@ TEST_F(BatchExportTest, AComponentOfUnknownTypeIsAnErrorNamingIt) {
 }
 
 // A document without a separator in its name exports to a dated folder at
-// the root. The date is far off so that no real folder is disturbed.
+// the root. The date is far off, and moved on while a folder of that day
+// exists, so that no real folder is disturbed.
 TEST_F(BatchExportTest, AFileNameWithoutSeparatorExportsAtTheRoot) {
   ScopedEnv far_day("SOURCE_DATE_EPOCH", "3692854800");
-  const std::string folder = "/Tmp20870108";
-  if (fs::exists(fs::symlink_status(folder))) GTEST_SKIP() << folder << " already exists";
+  std::string folder;
+  for (long long epoch = 3692854800LL;; epoch += 86400) {
+    setenv("SOURCE_DATE_EPOCH", std::to_string(epoch).c_str(), 1);
+    folder = "/Tmp" + clock::DateStamp(clock::Now());
+    if (!fs::exists(fs::symlink_status(folder))) break;
+  }
   ed_.project->SetFileName("Book1.xls");
   ed_.AddModule("Module1", {"Sub A()", "End Sub"});
 
