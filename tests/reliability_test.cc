@@ -4,6 +4,7 @@
 // changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "testing/format_harness.h"
 #include "testing/test_editor.h"
 #include "testing/vba_generator.h"
+#include "undo/undo_store.h"
 
 namespace trevalo {
 namespace {
@@ -171,9 +173,25 @@ TEST(PassMeaningTest, FaultsFoundStayFixed) {
        qv_MoveComments, {"optCMon=optCMon_down"},
        {"Sub A()", "x = 1 ' one", "End Sub ' a", "Sub B()", "End Sub"},
        {"Sub A()", "x = 1 ", "' one", "End Sub ' a", "Sub B()", "End Sub"}},
+      {"a blank line that ends a continued statement stays", qv_DeleteBlankLines,
+       {"chkOTnullRow=True"},
+       {"Sub A()", "x = 1 _", "", "", "y = 2", "End Sub"},
+       {"Sub A()", "x = 1 _", "", "y = 2", "End Sub"}},
+      {"a comment after a continuation mark stays, or the line would go on",
+       qv_DeleteComments, {"chkCM_del=True"},
+       {"Sub A()", "x = 1 _ ' c", "y = 2", "End Sub"},
+       {"Sub A()", "x = 1 _ ' c", "y = 2", "End Sub"}},
+      {"a line that goes on from the line above is no Dim statement", qv_OneVarPerDim,
+       {"chkOTdim_cr=True"},
+       {"Sub A()", "x = Array(1, _", "Dim a, b)", "End Sub"},
+       {"Sub A()", "x = Array(1, _", "Dim a, b)", "End Sub"}},
       {"a lone continuation mark keeps its blank", qv_IndentKeywords, {"cboOTind_num=4"},
-       {"Sub A()", "x = 1 + _", "    _", "    2", "End Sub"},
-       {"Sub A()", "x = 1 + _", " _", "2", "End Sub"}},
+       {"Sub A()", "x = 1 + _", "    _", "    2", "_ ", "End Sub"},
+       {"Sub A()", "x = 1 + _", " _", "2", "_", "End Sub"}},
+      {"a comment's lone mark keeps its blank", qv_IndentCommentLines,
+       {"optCMoff=optCMoff_const", "cboCMoff_num=0"},
+       {"Sub A()", "  ' a _", "     _", "  b = 1", "End Sub"},
+       {"Sub A()", "' a _", " _", "b = 1", "End Sub"}},
       {"a mark inside an open string continues nothing", qv_InsertTemplateComment,
        {"txtCMinsert=t"},
        {"Sub A(Optional s = \"a _", "x = 1", "End Sub"},
@@ -191,6 +209,88 @@ TEST(PassMeaningTest, FaultsFoundStayFixed) {
     EXPECT_EQ(after, c.after) << c.what;
     AllowedChanges allowed = AllowedChangesOf(c.pass);
     EXPECT_EQ(MeaningDifference(c.before, after, allowed), std::nullopt) << c.what;
+  }
+}
+
+// No pass makes a line longer than 1023 characters or gives a statement
+// more than 24 continuations, whatever its settings ask for.
+TEST(PassMeaningTest, PassesStayWithinTheLimits) {
+  std::string many_words = "x = a";
+  for (int i = 0; i < 60; ++i) many_words += " + a" + std::to_string(i);
+  const std::string near_limit = "y = \"" + std::string(1010, 'z') + "\"";
+  std::string many_args = "Sub Many(";
+  for (int i = 0; i < 40; ++i) many_args += (i ? ", a" : "a") + std::to_string(i);
+  many_args += ")";
+  const struct {
+    const char* what;
+    FormattingPass pass;
+    std::vector<std::string> settings;
+    std::vector<std::string> before;
+    bool changes = true;  // the pass has work to do within the limits
+  } cases[] = {
+      {"wrapping at every word", qv_BreakOtherLines, {"optCRoth=optCRoth_all", "cboCR=1"},
+       {"Sub A()", many_words, "End Sub"}},
+      {"breaking at 40 arguments", qv_BreakFirstLine, {}, {many_args, "End Sub"}},
+      {"indenting a line near the limit", qv_IndentKeywords,
+       {"cboOTind_num=8", "key_Sub=C0Ninc1", "key_If=CcNinc1"},
+       {"Sub A()", "If a Then", "If b Then", near_limit, "End If", "End If", "End Sub"}},
+      {"indenting a comment near the limit", qv_IndentCommentLines,
+       {"optCMoff=optCMoff_const", "cboCMoff_num=50"},
+       {"Sub A()", "'" + std::string(1000, 'c'), "End Sub"}},
+      {"aligning As past the limit", qv_AlignAs, {"chkOTdim_as=True"},
+       {"Sub A()", "Dim " + std::string(1010, 'v') + " As Long", "Dim w As " + std::string(1015, 't'),
+        "End Sub"},
+       false},
+  };
+  for (const auto& c : cases) {
+    testing::TestEditor editor;
+    editor.AddModule("Module1", c.before);
+    editor.WriteSettings(c.settings.empty() ? std::vector<std::string>{"chkOTsplit=False"}
+                                            : c.settings);
+    c.pass("Module1", 1);
+    const std::vector<std::string> after = editor.Lines("Module1");
+    EXPECT_EQ(after != c.before, c.changes) << c.what;
+    EXPECT_EQ(LimitViolation(c.before, after), std::nullopt) << c.what;
+    EXPECT_EQ(MeaningDifference(c.before, after, AllowedChangesOf(c.pass)), std::nullopt) << c.what;
+  }
+}
+
+// A command clicked with its undo snapshot, then undone, gives the module
+// back to the byte: also where the pass would have moved the procedure's
+// bounds (its End after a colon, a comment below its End line) and where
+// the file ends without a line ending.
+TEST(PassMeaningTest, UndoGivesBackWhatItSaved) {
+  const struct {
+    const char* what;
+    FormattingPass pass;
+    std::string setting;
+    std::string file;
+  } cases[] = {
+      {"End after a colon", qv_SplitStatements, "chkOTsplit=True",
+       "Attribute VB_Name = \"M\"\r\nSub B(): x = 1: End Sub\r\n' note\r\nSub C()\r\nEnd Sub\r\n"},
+      {"comment on the End line", qv_MoveComments, "optCMon=optCMon_down",
+       "Attribute VB_Name = \"M\"\r\nSub B()\r\nx = 1 ' one\r\nEnd Sub ' two\r\nSub C()\r\nEnd Sub\r\n"},
+      {"no line ending at the end", qv_SplitStatements, "chkOTsplit=True",
+       "Attribute VB_Name = \"M\"\r\nSub B()\r\na = 1: b = 2\r\nEnd Sub"},
+  };
+  for (const auto& c : cases) {
+    testing::TestEditor editor;
+    const char* old_tmpdir = std::getenv("TMPDIR");
+    const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
+    ::setenv("TMPDIR", editor.dir.c_str(), 1);
+    editor.WriteSettings({c.setting});
+    VBComponent& m = editor.project->VBComponents().LoadBytes(c.file, "M.bas", editor.dir);
+    editor.Activate("M", 1);
+    qv_SaveUndo();
+    c.pass("M", 1);
+    EXPECT_NE(m.ExportText(), c.file) << c.what << ": the pass changed nothing";
+    qv_Undo();
+    EXPECT_EQ(m.ExportText(), c.file) << c.what;
+    if (old_tmpdir) {
+      ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
   }
 }
 

@@ -357,8 +357,16 @@ std::string SerializeModuleFile(const VBComponent& component, const std::string&
                                     ? DefaultHeader(component.Type(), component.Name(), default_eol)
                                     : component.Header();
   const HeaderLayout h = Analyze(header);
-  if (h.name_line >= 0) header[h.name_line].text = WithQuotedValue(header[h.name_line].text, component.Name());
-  if (h.designer_begin >= 0) {
+  // The designer block is renamed only with the component: a file whose
+  // block names something else comes back as it was read.
+  bool renamed = true;
+  if (h.name_line >= 0) {
+    std::string key, value;
+    renamed = !ParseAttribute(header[h.name_line].text, &key, &value) ||
+              Unquote(value) != component.Name();
+    header[h.name_line].text = WithQuotedValue(header[h.name_line].text, component.Name());
+  }
+  if (h.designer_begin >= 0 && renamed) {
     header[h.designer_begin].text = WithDesignerName(header[h.designer_begin].text, component.Name());
   }
   if (!form_data_file.empty() && h.data_file_line >= 0) {

@@ -44,8 +44,11 @@ bool ContinuesComment(const CodeModule& module, long line) {
 
 bool ContinuesCode(const CodeModule& module, long line) {
   if (ContinuesComment(module, line)) return false;
-  const std::string code = qv_SplitComment(module.Line(line)).code;
-  return !StartsWithRem(code) && CodeLineContinues(code);
+  // The whole line counts: a line of a blank and an underscore goes on, and
+  // a line with a comment after its code does not.
+  const std::string& raw = module.Line(line);
+  if (CommentStart(raw) != std::string_view::npos || StartsWithRem(text::LTrim(raw))) return false;
+  return CodeLineContinues(raw);
 }
 
 namespace {

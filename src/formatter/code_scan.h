@@ -30,7 +30,7 @@ bool EndsInContinuation(std::string_view text);
 bool ContinuesComment(const CodeModule& module, long line);
 
 // True when line `line` holds code that goes on in the next line: it is not
-// carried-over comment, and its code part ends in " _".
+// carried-over comment, holds no comment, and ends in " _" (CodeLineContinues).
 bool ContinuesCode(const CodeModule& module, long line);
 
 // For every byte of `code`: true when it stands outside string literals,

@@ -53,7 +53,12 @@ void qv_DeleteComments(const std::string& name, long line) {
     if (rem_head) continue;
     const std::string trimmed = text::Trim(text);
     const std::size_t p = CommentStart(trimmed);
-    if (p != npos) module.ReplaceLine(l, trimmed.substr(0, p));
+    if (p == npos) continue;
+    const std::string cut = trimmed.substr(0, p);
+    // Code that ends in " _" before its comment would go on in the next line
+    // once the comment is gone: such a line keeps its comment.
+    if (CodeLineContinues(cut) && !EndsInContinuation(trimmed)) continue;
+    module.ReplaceLine(l, cut);
   }
 }
 
@@ -90,6 +95,11 @@ void qv_MoveComments(const std::string& name, long line) {
     }
     const std::string code = s.substr(0, p);
     const std::string comment = s.substr(p);
+    // Code ending in " _" would go on in the next line without its comment.
+    if (CodeLineContinues(code)) {
+      ++l;
+      continue;
+    }
     const long ind = static_cast<long>(text::Indentation(code));
     if (mode == Mode::kDown && l == end && end < module.CountOfLines()) {
       // Below the End line the comment would belong to the next procedure,
@@ -197,7 +207,11 @@ void qv_IndentCommentLines(const std::string& name, long line) {
       }
     }
     const long limit = std::max<long>(kMaxLineChars, text::Length(s));
-    module.ReplaceLine(l, text::Blanks(FitIndent(ind, c, limit)) + c);
+    long blanks = FitIndent(ind, c, limit);
+    // A lone underscore carries a comment on only with a blank before it, so
+    // such a line keeps having one, or having none.
+    if (c == "_") blanks = text::StartsWith(s, " ") ? std::max(blanks, 1L) : 0;
+    module.ReplaceLine(l, text::Blanks(blanks) + c);
   }
 }
 

@@ -70,7 +70,9 @@ void qv_OneVarPerDim(const std::string& name, long line) {
   CodeModule& module = ModuleInActiveProject(name);
   long end = start->proc.LastLine;
   for (long l = start->proc.FirstLine; l <= end; ++l) {
-    if (ContinuesComment(module, l)) continue;
+    // A line that goes on from the line above is not a statement's start,
+    // whatever word it begins with.
+    if (ContinuesComment(module, l) || (l > 1 && ContinuesCode(module, l - 1))) continue;
     const std::string s = module.Line(l);
     const SplitLine parts = qv_SplitComment(s);
     const std::string& code = parts.code;

@@ -12,9 +12,10 @@ void qv_DeleteBlankLines(const std::string& name, long line) {
   CodeModule& module = ModuleInActiveProject(name);
   long end = start->proc.LastLine;
   for (long l = start->proc.FirstLine; l <= end;) {
-    // A blank line that a comment ending in " _" runs into is part of that
-    // comment; deleting it would pull the next line into the comment.
-    if (!text::Trim(module.Line(l)).empty() || ContinuesComment(module, l)) {
+    // A blank line that a line ending in " _" runs into ends that statement
+    // (or comment); deleting it would pull the next line into it.
+    if (!text::Trim(module.Line(l)).empty() || ContinuesComment(module, l) ||
+        (l > 1 && ContinuesCode(module, l - 1))) {
       ++l;
       continue;
     }

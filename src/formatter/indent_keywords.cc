@@ -55,6 +55,21 @@ std::string IndentFor(long unit, long level, const std::string& rest) {
   return text::Blanks(std::min(wanted, room));
 }
 
+// The indentation of a line whose text after the blanks is `rest` and that
+// stood as `raw`. A lone underscore goes on in the next line only with a
+// blank before it, so such a line keeps having one, or having none.
+std::string IndentOfLine(long unit, long level, const std::string& rest, const std::string& raw) {
+  std::string indent = IndentFor(unit, level, rest);
+  if (rest == "_") {
+    if (!text::StartsWith(raw, " ")) {
+      indent.clear();
+    } else if (indent.empty()) {
+      indent.assign(1, ' ');
+    }
+  }
+  return indent;
+}
+
 }  // namespace
 
 void qv_IndentKeywords(const std::string& name, long line) {
@@ -88,7 +103,7 @@ void qv_IndentKeywords(const std::string& name, long line) {
       const std::string rest = text::Trim(raw);
       comment_continues = text::Continues(rest);
       previous_continues = false;
-      module.ReplaceLine(l, IndentFor(unit, level, rest) + rest);
+      module.ReplaceLine(l, IndentOfLine(unit, level, rest, raw) + rest);
       continue;
     }
     const SplitLine split = qv_SplitComment(raw);
@@ -111,10 +126,7 @@ void qv_IndentKeywords(const std::string& name, long line) {
     // A Rem line is comment to its end: an apostrophe in it is its own text,
     // and the blanks before it stay.
     const std::string rest = StartsWithRem(code) ? text::Trim(raw) : code + split.comment;
-    std::string indent = IndentFor(unit, level, rest);
-    // A lone underscore continues its line only with a blank before it.
-    if (indent.empty() && rest == "_") indent = " ";
-    module.ReplaceLine(l, indent + rest);
+    module.ReplaceLine(l, IndentOfLine(unit, level, rest, raw) + rest);
     previous_continues = continues;
     comment_continues =
         text::Continues(split.comment) || (StartsWithRem(code) && text::Continues(code));

@@ -173,20 +173,29 @@ bool SameToken(const Token& a, const Token& b) {
 
 std::string Where(const Marked& m) { return Describe(m.token) + " in " + m.procedure; }
 
-std::string Mismatch(const std::vector<Marked>& b, std::size_t i, const std::vector<Marked>& a,
-                     std::size_t j, std::string_view what) {
-  std::string out(what);
-  out += ": before ";
-  out += i < b.size() ? Where(b[i]) : "nothing more";
-  out += ", after ";
-  out += j < a.size() ? Where(a[j]) : "nothing more";
+// One side of a difference: the token and the physical line it stands in.
+std::string Side(const std::vector<Marked>& m, std::size_t k, const std::vector<std::string>& lines) {
+  if (k >= m.size()) return "nothing more";
+  const long line = m[k].token.line;
+  std::string out = Where(m[k]);
+  if (line >= 1 && line <= static_cast<long>(lines.size())) {
+    out += " [" + std::string(text::LeftChars(lines[line - 1], 120)) + "]";
+  }
   return out;
 }
 
+struct Streams {
+  const std::vector<Marked>& b;
+  const std::vector<std::string>& before;
+  const std::vector<Marked>& a;
+  const std::vector<std::string>& after;
+};
+
 // Compares two streams; optional tokens of `a` may be left out. With
 // `subsequence`, tokens of `b` may be missing from `a` as well.
-std::optional<std::string> Compare(const std::vector<Marked>& b, const std::vector<Marked>& a,
-                                   bool subsequence, std::string_view what) {
+std::optional<std::string> Compare(const Streams& s, bool subsequence, std::string_view what) {
+  const std::vector<Marked>& b = s.b;
+  const std::vector<Marked>& a = s.a;
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < b.size() || j < a.size()) {
@@ -205,7 +214,8 @@ std::optional<std::string> Compare(const std::vector<Marked>& b, const std::vect
     } else if (subsequence && i < b.size()) {
       ++i;
     } else {
-      return Mismatch(b, i, a, j, what);
+      return std::string(what) + ": before " + Side(b, i, s.before) + ", after " +
+             Side(a, j, s.after);
     }
   }
   return std::nullopt;
@@ -261,10 +271,12 @@ std::optional<std::string> MeaningDifference(const std::vector<std::string>& bef
   const std::vector<Marked> b = Prepare(before, allowed, false);
   const std::vector<Marked> a = Prepare(after, allowed, allowed.template_inserted);
   if (!allowed.comments_deleted && !allowed.comments_moved) {
-    return Compare(b, a, false, "the code changed");
+    return Compare({b, before, a, after}, false, "the code changed");
   }
-  if (auto d = Compare(Without(b, false), Without(a, false), false, "the code changed")) return d;
-  return Compare(Without(b, true), Without(a, true), allowed.comments_deleted,
+  const std::vector<Marked> b_code = Without(b, false), a_code = Without(a, false);
+  if (auto d = Compare({b_code, before, a_code, after}, false, "the code changed")) return d;
+  const std::vector<Marked> b_comments = Without(b, true), a_comments = Without(a, true);
+  return Compare({b_comments, before, a_comments, after}, allowed.comments_deleted,
                  allowed.comments_deleted ? "a comment changed" : "the comments changed");
 }
 

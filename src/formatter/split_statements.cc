@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/code_module.h"
+#include "editor/procedure_index.h"
 #include "formatter/code_scan.h"
 #include "formatter/passes.h"
 #include "platform/text.h"
@@ -54,7 +55,7 @@ std::size_t LabelColon(std::string_view code, const std::vector<bool>& outside,
   } else {
     return none;
   }
-  while (i < code.size() && code[i] == ' ') ++i;
+  while (i < code.size() && (code[i] == ' ' || code[i] == '\t')) ++i;
   return i < code.size() && IsColon(code, outside, i) ? i : none;
 }
 
@@ -65,15 +66,29 @@ bool StartsWithIf(std::string_view statement) {
          (statement.size() == 2 || !IsNameByte(statement[2]));
 }
 
-// True when the statement from `pos` on, standing first on a line, would be
-// read as a line label: a number, or a name whose colon is not cut (only the
-// continuation mark follows it).
-bool StartsLikeLabel(std::string_view code, const std::vector<bool>& outside, std::size_t pos) {
-  while (pos < code.size() && code[pos] == ' ') ++pos;
+// True when the statement from `pos` of line `line`, standing first on a
+// line, would be read as a line label: a number, or a name whose colon is
+// not cut, because only the continuation mark follows it or because it
+// stands on a later line of the statement.
+bool StartsLikeLabel(const CodeModule& module, long line, std::string_view code,
+                     const std::vector<bool>& outside, std::size_t pos) {
+  while (pos < code.size() && (code[pos] == ' ' || code[pos] == '\t')) ++pos;
   if (pos >= code.size()) return false;
   if (IsDigit(code[pos])) return true;
   const std::size_t colon = LabelColon(code, outside, pos);
-  return colon != std::string_view::npos && text::Trim(code.substr(colon + 1)) == "_";
+  if (colon != std::string_view::npos) return text::Trim(code.substr(colon + 1)) == "_";
+  if (!IsNameStart(code[pos])) return false;
+  std::size_t i = pos;
+  while (i < code.size() && IsNameByte(code[i])) ++i;
+  while (i < code.size() && (code[i] == ' ' || code[i] == '\t')) ++i;
+  if (code.substr(i) != "_") return false;
+  // The name ends its line; the first code on the lines after decides.
+  for (long next = line + 1; next <= module.CountOfLines(); ++next) {
+    const std::string rest = text::Trim(qv_SplitComment(module.Line(next)).code);
+    if (rest == "_") continue;
+    return text::StartsWith(rest, ":") && !text::StartsWith(rest, ":=");
+  }
+  return false;
 }
 
 // The rest of the logical line from `pos` of line `line`, continuation lines
@@ -105,7 +120,7 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
     std::size_t pos = 0;
     while (pos < code.size()) {
       if (at_statement_start) {
-        while (pos < code.size() && code[pos] == ' ') ++pos;
+        while (pos < code.size() && (code[pos] == ' ' || code[pos] == '\t')) ++pos;
         if (pos >= code.size() || code.substr(pos) == "_") break;
         if (first_statement) {
           first_statement = false;
@@ -130,9 +145,13 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
         // A colon with only the continuation mark after it stays: cutting
         // there would leave a line holding nothing but " _". So does one
         // whose next statement would read as a line label at the start of
-        // a line of its own (a number, or a name and a colon).
+        // a line of its own (a number, or a name and a colon), and one before
+        // a procedure's End statement: the editor ends a procedure only at a
+        // line that begins with End, so cutting there would move where the
+        // procedure ends, and the undo snapshot would no longer fit it.
         if (l == line && text::Trim(code.substr(pos + 1)) != "_" &&
-            !StartsLikeLabel(code, outside, pos + 1)) {
+            !StartsLikeLabel(module, line, code, outside, pos + 1) &&
+            !IsProcedureEnd(text::Trim(code.substr(pos + 1)))) {
           colons.push_back(pos);
         }
         at_statement_start = true;

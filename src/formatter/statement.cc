@@ -24,7 +24,7 @@ bool StartsWithRem(std::string_view code) {
   for (std::size_t i = 0; i < 3; ++i) {
     if ((code[i] | 0x20) != "rem"[i]) return false;
   }
-  return code.size() == 3 || code[3] == ' ';
+  return code.size() == 3 || code[3] == ' ' || code[3] == '\t';
 }
 
 bool CodeLineContinues(std::string_view line) {

@@ -319,7 +319,7 @@ bool EndsWithMark(std::string_view line) {
 bool StartsWithRem(std::string_view line) {
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   return line.size() >= 3 && SameWord(line.substr(0, 3), "Rem") &&
-         (line.size() == 3 || line[3] == ' ');
+         (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
 }
 
 // Whether a physical line that does not begin inside a comment opens one

@@ -2,6 +2,8 @@
 #include "testing/format_harness.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "addin/commands.h"
 #include "editor/code_pane.h"
@@ -86,7 +88,14 @@ const ProcedureBlock* BlockAt(const CodeModule& m, long line) {
 std::optional<std::string> Check(const std::vector<std::string>& before,
                                  const std::vector<std::string>& after,
                                  const AllowedChanges& allowed, const std::string& what) {
-  if (auto d = MeaningDifference(before, after, allowed)) return what + ": " + *d;
+  if (auto d = MeaningDifference(before, after, allowed)) {
+    // TREVALO_TRACE=1 shows both texts, to see a finding whole.
+    if (std::getenv("TREVALO_TRACE")) {
+      for (std::size_t k = 0; k < before.size(); ++k) std::fprintf(stderr, "before %3zu|%s|\n", k + 1, before[k].c_str());
+      for (std::size_t k = 0; k < after.size(); ++k) std::fprintf(stderr, "after  %3zu|%s|\n", k + 1, after[k].c_str());
+    }
+    return what + ": " + *d;
+  }
   if (auto d = LimitViolation(before, after)) return what + ": " + *d;
   return std::nullopt;
 }
