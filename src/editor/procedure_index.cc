@@ -83,7 +83,8 @@ bool ParseProcedureDeclaration(std::string_view code, std::string* name, int* ki
   }
   while (pos < code.size() && code[pos] == ' ') ++pos;
   std::size_t start = pos;
-  while (pos < code.size() && code[pos] != ' ' && code[pos] != '(') ++pos;
+  // The name ends at a blank, its argument list or a colon (Sub A: x = 1).
+  while (pos < code.size() && code[pos] != ' ' && code[pos] != '(' && code[pos] != ':') ++pos;
   std::string_view n = code.substr(start, pos - start);
   // A type character ends the name as the editor reports it.
   while (!n.empty() && std::string_view("%&!#@$^").find(n.back()) != std::string_view::npos) {

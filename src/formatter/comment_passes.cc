@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/code_module.h"
+#include "editor/procedure_index.h"
 #include "formatter/code_scan.h"
 #include "formatter/passes.h"
 #include "platform/text.h"
@@ -114,6 +115,13 @@ void qv_MoveComments(const std::string& name, long line) {
       long first_of_statement = l;
       while (first_of_statement > first && ContinuesCode(module, first_of_statement - 1)) {
         --first_of_statement;
+      }
+      if (first_of_statement == first && first > 1 &&
+          !IsProcedureEnd(qv_SplitComment(module.Line(first - 1)).code)) {
+        // The procedure above never ended, so a line put above this one's
+        // first line would belong to it: the comment stays where it is.
+        ++l;
+        continue;
       }
       if (first_of_statement == l) {
         module.ReplaceLine(l, text::Blanks(ind) + comment);

@@ -9,6 +9,7 @@
 #include "editor/procedure_index.h"
 #include "formatter/code_scan.h"
 #include "formatter/passes.h"
+#include "formatter/vba_tokens.h"
 #include "platform/text.h"
 
 namespace trevalo {
@@ -59,6 +60,18 @@ std::size_t LabelColon(std::string_view code, const std::vector<bool>& outside,
   return i < code.size() && IsColon(code, outside, i) ? i : none;
 }
 
+// True when a name that could be a label (no keyword of the language)
+// stands at `pos` and only the continuation mark follows it on its line: its
+// colon, if any, is on a line below.
+bool NameEndsLine(std::string_view code, std::size_t pos) {
+  if (pos >= code.size() || !IsNameStart(code[pos])) return false;
+  std::size_t i = pos;
+  while (i < code.size() && IsNameByte(code[i])) ++i;
+  if (IsVbaKeyword(code.substr(pos, i - pos))) return false;
+  while (i < code.size() && (code[i] == ' ' || code[i] == '\t')) ++i;
+  return code.substr(i) == "_";
+}
+
 // True when the statement is an If statement: the word If (any letter case,
 // as the language reads it) with no name character after it.
 bool StartsWithIf(std::string_view statement) {
@@ -77,11 +90,7 @@ bool StartsLikeLabel(const CodeModule& module, long line, std::string_view code,
   if (IsDigit(code[pos])) return true;
   const std::size_t colon = LabelColon(code, outside, pos);
   if (colon != std::string_view::npos) return text::Trim(code.substr(colon + 1)) == "_";
-  if (!IsNameStart(code[pos])) return false;
-  std::size_t i = pos;
-  while (i < code.size() && IsNameByte(code[i])) ++i;
-  while (i < code.size() && (code[i] == ' ' || code[i] == '\t')) ++i;
-  if (code.substr(i) != "_") return false;
+  if (!NameEndsLine(code, pos)) return false;
   // The name ends its line; the first code on the lines after decides.
   for (long next = line + 1; next <= module.CountOfLines(); ++next) {
     const std::string rest = text::Trim(qv_SplitComment(module.Line(next)).code);
@@ -114,10 +123,17 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
   std::vector<std::size_t> colons;
   bool at_statement_start = true;
   bool first_statement = true;
+  bool label_colon_below = false;  // a label's name ended a line above
   for (long l = top; l <= line; ++l) {
     const std::string code = qv_SplitComment(module.Line(l)).code;
     const std::vector<bool> outside = OutsideLiterals(code);
     std::size_t pos = 0;
+    if (label_colon_below) {
+      while (pos < code.size() && (code[pos] == ' ' || code[pos] == '\t')) ++pos;
+      if (code.substr(pos) == "_") continue;  // a line of the mark alone
+      label_colon_below = false;
+      if (pos < code.size() && IsColon(code, outside, pos)) ++pos;  // the label's own colon
+    }
     while (pos < code.size()) {
       if (at_statement_start) {
         while (pos < code.size() && (code[pos] == ' ' || code[pos] == '\t')) ++pos;
@@ -128,6 +144,10 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
           if (label != std::string_view::npos) {
             pos = label + 1;
             continue;
+          }
+          if (NameEndsLine(code, pos)) {
+            label_colon_below = true;
+            break;
           }
         }
         const std::string rest = LogicalRest(module, l, code, pos);
@@ -142,14 +162,19 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
       }
       while (pos < code.size() && !IsColon(code, outside, pos)) ++pos;
       if (pos < code.size()) {
-        // A colon with only the continuation mark after it stays: cutting
-        // there would leave a line holding nothing but " _". So does one
-        // whose next statement would read as a line label at the start of
-        // a line of its own (a number, or a name and a colon), and one before
-        // a procedure's End statement: the editor ends a procedure only at a
-        // line that begins with End, so cutting there would move where the
-        // procedure ends, and the undo snapshot would no longer fit it.
+        // Colons that stay uncut: one with only the continuation mark after
+        // it (cutting would leave a line of nothing but " _"); one whose
+        // statement before it is or ends in the mark (cut off, that line
+        // would go on in the next one); one whose next statement would read
+        // as a line label at the start of a line of its own (a number, or a
+        // name and a colon); and one before a procedure's End statement: the
+        // editor ends a procedure only at a line that begins with End, so
+        // cutting there would move where the procedure ends, and the undo
+        // snapshot would no longer fit it.
+        const std::size_t piece_from = colons.empty() ? 0 : colons.back() + 1;
+        const std::string piece = text::Trim(code.substr(piece_from, pos - piece_from));
         if (l == line && text::Trim(code.substr(pos + 1)) != "_" &&
+            piece != "_" && !text::EndsWith(piece, " _") &&
             !StartsLikeLabel(module, line, code, outside, pos + 1) &&
             !IsProcedureEnd(text::Trim(code.substr(pos + 1)))) {
           colons.push_back(pos);
