@@ -96,9 +96,10 @@ std::vector<bool> OutsideLiterals(std::string_view code) {
         i += n - 1;
       }
     } else if (code[i] == '[') {
-      // A bracketed name ([Sheet 1], [A1:B2]) is one name, blanks and all.
-      const std::size_t close = code.find(']', i + 1);
-      if (close != std::string_view::npos) {
+      // A bracketed name ([Sheet 1], [A1:B2]) is one name, blanks and all;
+      // quotes and apostrophes have no place in one.
+      const std::size_t close = code.find_first_of("]\"'", i + 1);
+      if (close != std::string_view::npos && code[close] == ']') {
         std::fill(outside.begin() + i, outside.begin() + close + 1, false);
         i = close;
       }

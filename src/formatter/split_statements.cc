@@ -72,6 +72,11 @@ bool NameEndsLine(std::string_view code, std::size_t pos) {
   return code.substr(i) == "_";
 }
 
+// True when the statement declares a procedure or ends one.
+bool BoundsProcedure(std::string_view statement) {
+  return IsProcedureEnd(statement) || ParseProcedureDeclaration(statement, nullptr, nullptr);
+}
+
 // True when the statement is an If statement: the word If (any letter case,
 // as the language reads it) with no name character after it.
 bool StartsWithIf(std::string_view statement) {
@@ -79,25 +84,47 @@ bool StartsWithIf(std::string_view statement) {
          (statement.size() == 2 || !IsNameByte(statement[2]));
 }
 
-// True when the statement from `pos` of line `line`, standing first on a
-// line, would be read as a line label: a number, or a name whose colon is
-// not cut, because only the continuation mark follows it or because it
-// stands on a later line of the statement.
-bool StartsLikeLabel(const CodeModule& module, long line, std::string_view code,
-                     const std::vector<bool>& outside, std::size_t pos) {
-  while (pos < code.size() && (code[pos] == ' ' || code[pos] == '\t')) ++pos;
-  if (pos >= code.size()) return false;
-  if (IsDigit(code[pos])) return true;
-  const std::size_t colon = LabelColon(code, outside, pos);
-  if (colon != std::string_view::npos) return text::Trim(code.substr(colon + 1)) == "_";
-  if (!NameEndsLine(code, pos)) return false;
-  // The name ends its line; the first code on the lines after decides.
+// True when `piece`, put first on a line of its own, would read as a line
+// label: a number, or a name (no keyword) and a colon. For the last piece of
+// the line, a name alone before the continuation mark counts when the code
+// below goes on with a colon.
+bool ReadsAsLabel(const CodeModule& module, long line, std::string_view piece, bool last) {
+  std::size_t pos = 0;
+  while (pos < piece.size() && (piece[pos] == ' ' || piece[pos] == '\t')) ++pos;
+  if (pos >= piece.size()) return false;
+  if (IsDigit(piece[pos])) return true;
+  if (!IsNameStart(piece[pos])) return false;
+  std::size_t i = pos;
+  while (i < piece.size() && IsNameByte(piece[i])) ++i;
+  if (IsVbaKeyword(piece.substr(pos, i - pos))) return false;
+  while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
+  if (i < piece.size() && piece[i] == ':') return !(i + 1 < piece.size() && piece[i + 1] == '=');
+  if (!last || piece.substr(i) != "_") return false;
   for (long next = line + 1; next <= module.CountOfLines(); ++next) {
     const std::string rest = text::Trim(qv_SplitComment(module.Line(next)).code);
     if (rest == "_") continue;
     return text::StartsWith(rest, ":") && !text::StartsWith(rest, ":=");
   }
   return false;
+}
+
+// Leaves out the cuts after which a line would begin with what reads as a
+// line label, until none is left (leaving a cut out only joins pieces).
+void KeepLabelsOut(const CodeModule& module, long line, std::string_view code,
+                   std::vector<std::size_t>& colons) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t k = 0; k < colons.size(); ++k) {
+      const std::size_t from = colons[k] + 1;
+      const bool last = k + 1 == colons.size();
+      const std::size_t to = last ? code.size() : colons[k + 1];
+      if (ReadsAsLabel(module, line, code.substr(from, to - from), last)) {
+        colons.erase(colons.begin() + static_cast<long>(k));
+        changed = true;
+        break;
+      }
+    }
+  }
 }
 
 // The rest of the logical line from `pos` of line `line`, continuation lines
@@ -113,10 +140,10 @@ std::string LogicalRest(const CodeModule& module, long line, std::string_view co
   return rest;
 }
 
-// Offsets of the colons of line `line`'s code part that end a statement. The
-// statement may have begun on lines above, so the walk starts at the first
-// line of the logical line.
-std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
+// Offsets of the colons of line `line`'s code part that end a statement and
+// may be cut, before the label check. The statement may have begun on lines
+// above, so the walk starts at the first line of the logical line.
+std::vector<std::size_t> CandidateColons(const CodeModule& module, long line) {
   long top = line;
   while (top > 1 && ContinuesCode(module, top - 1)) --top;
 
@@ -165,18 +192,17 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
         // Colons that stay uncut: one with only the continuation mark after
         // it (cutting would leave a line of nothing but " _"); one whose
         // statement before it is or ends in the mark (cut off, that line
-        // would go on in the next one); one whose next statement would read
-        // as a line label at the start of a line of its own (a number, or a
-        // name and a colon); and one before a procedure's End statement: the
-        // editor ends a procedure only at a line that begins with End, so
-        // cutting there would move where the procedure ends, and the undo
+        // would go on in the next one); one before a statement that would
+        // read as a line label first on a line (KeepLabelsOut, below); and
+        // one before a procedure's declaration or End statement: the editor
+        // starts and ends procedures only at lines that begin with them, so
+        // cutting there would move a procedure's bounds, and the undo
         // snapshot would no longer fit it.
         const std::size_t piece_from = colons.empty() ? 0 : colons.back() + 1;
         const std::string piece = text::Trim(code.substr(piece_from, pos - piece_from));
         if (l == line && text::Trim(code.substr(pos + 1)) != "_" &&
             piece != "_" && !text::EndsWith(piece, " _") &&
-            !StartsLikeLabel(module, line, code, outside, pos + 1) &&
-            !IsProcedureEnd(text::Trim(code.substr(pos + 1)))) {
+            !BoundsProcedure(text::Trim(code.substr(pos + 1)))) {
           colons.push_back(pos);
         }
         at_statement_start = true;
@@ -184,6 +210,13 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
       }
     }
   }
+  return colons;
+}
+
+// The colons of line `line` to cut at.
+std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
+  std::vector<std::size_t> colons = CandidateColons(module, line);
+  KeepLabelsOut(module, line, qv_SplitComment(module.Line(line)).code, colons);
   return colons;
 }
 

@@ -250,10 +250,12 @@ class LogicalLineScanner {
     return j - i;
   }
 
+  // A bracketed name runs to its "]" on the same line; quotes and
+  // apostrophes have no place in one, so a "[" before them opens none.
   std::size_t BracketLength(std::size_t i) const {
     for (std::size_t j = i + 1; j < s_.size(); ++j) {
       if (s_[j] == ']') return j - i + 1;
-      if (s_[j] == kJoin) return 0;
+      if (s_[j] == kJoin || s_[j] == '"' || s_[j] == '\'') return 0;
     }
     return 0;
   }
