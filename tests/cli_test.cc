@@ -962,7 +962,7 @@ TEST_F(CliTest, InstalledProgramFindsItsSettings) {
   const std::string build_dir = fs::path(kBinary).parent_path().string();
   const Result install =
       Run({"--install", build_dir, "--prefix", prefix.string()}, "", {}, "cmake");
-  if (install.err.starts_with("cannot start")) GTEST_SKIP() << "no cmake to install with";
+  ASSERT_FALSE(install.err.starts_with("cannot start")) << "no cmake to install with";
   ASSERT_EQ(install.status, 0) << Describe(install);
   const fs::path program = prefix / "bin/trevalo";
   const fs::path ini = prefix / "share/trevalo/trevalo.ini";
