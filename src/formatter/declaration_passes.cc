@@ -83,17 +83,23 @@ void qv_OneVarPerDim(const std::string& name, long line) {
     if (cuts.empty()) continue;
 
     const std::string ind = text::Blanks(static_cast<long>(text::Indentation(s)));
-    module.DeleteLines(l, 1);
-    module.InsertLines(l, ind + code.substr(0, cuts[0]));
+    std::vector<std::string> lines = {ind + code.substr(0, cuts[0])};
     const long k = static_cast<long>(cuts.size());
     for (long i = 1; i <= k; ++i) {
       const std::size_t from = cuts[i - 1] + 2;
       // The last piece keeps whatever followed the Dim statement on the line.
       const std::size_t to = i < k ? cuts[i] : code.size();
-      std::string text = ind + "Dim " + code.substr(from, to - from);
-      if (i == k) text += parts.comment;
-      module.InsertLines(l + i, text);
+      lines.push_back(ind + "Dim " + code.substr(from, to - from));
     }
+    lines.back() += parts.comment;
+    // A new line other than the last that ends in " _" would go on in the
+    // next one: such a declaration stays as it is.
+    if (std::any_of(lines.begin(), lines.end() - 1,
+                    [](const std::string& t) { return CodeLineContinues(t); })) {
+      continue;
+    }
+    module.DeleteLines(l, 1);
+    for (long i = 0; i <= k; ++i) module.InsertLines(l + i, lines[i]);
     l += k;
     end += k;
   }

@@ -24,7 +24,12 @@ bool StartsWithRem(std::string_view code) {
   for (std::size_t i = 0; i < 3; ++i) {
     if ((code[i] | 0x20) != "rem"[i]) return false;
   }
-  return code.size() == 3 || code[3] == ' ' || code[3] == '\t';
+  if (code.size() == 3) return true;
+  // Any character but one of a name or a type character ends the keyword.
+  const auto c = static_cast<unsigned char>(code[3]);
+  const bool name = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  return !name && !(c >= '0' && c <= '9') && c != '_' && c < 0x80 &&
+         std::string_view("%&!#@$").find(code[3]) == std::string_view::npos;
 }
 
 bool CodeLineContinues(std::string_view line) {

@@ -16,8 +16,9 @@ class CodeModule;
 inline constexpr long kMaxLineChars = 1023;
 inline constexpr long kMaxContinuations = 24;
 
-// True when the code begins with the keyword Rem (any letter case): the
-// language reads the rest of the line as a comment.
+// True when the code begins with the keyword Rem (any letter case, no name
+// or type character after it): the language reads the rest of the line as a
+// comment.
 bool StartsWithRem(std::string_view code);
 
 // True when a line of code goes on in the next line: it ends in " _",

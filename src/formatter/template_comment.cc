@@ -28,6 +28,9 @@ void qv_InsertTemplateComment(const std::string& name, long line) {
     gathered += text::LTrim(module.Line(body + k));
     ++k;
   }
+  // A declaration still going on at the module's end would take the new
+  // line in as part of itself.
+  if (CodeLineContinues(gathered)) return;
 
   std::string suffix;
   if (stamp) suffix = "  -Last Update-" + clock::DateTimeStamp(clock::Now());

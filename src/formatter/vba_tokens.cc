@@ -58,6 +58,13 @@ constexpr std::string_view kKeywords[] = {
     "Type", "TypeOf", "True", "Unlock", "Until", "Variant", "Wend", "While", "With", "WithEvents", "Write",
     "Xor"};
 
+// True when the keyword Rem stands at `at`: the three letters in any case,
+// with no name or type character right after them.
+bool IsRemAt(std::string_view s, std::size_t at) {
+  if (at + 3 > s.size() || !SameWord(s.substr(at, 3), "Rem")) return false;
+  return at + 3 == s.size() || (!IsWordByte(s[at + 3]) && !IsTypeChar(s[at + 3]));
+}
+
 // Length of the date literal whose "#" stands at `at`, or 0. Only the
 // characters of date and time literals may stand inside, so file numbers
 // (#1, x) and type characters (a#) are not taken for dates.
@@ -185,8 +192,7 @@ class LogicalLineScanner {
       } else if (IsWordStart(c) || c == '_') {
         std::size_t n = WordLength(i);
         const std::string_view word = s_.substr(i, n);
-        if (statement_start && SameWord(word, "Rem") &&
-            (i + n == s_.size() || IsSpace(s_[i + n]))) {
+        if (statement_start && IsRemAt(s_, i)) {
           Emit(TokenKind::kComment, CommentText(s_.substr(i)), i);
           return;
         }
@@ -213,8 +219,7 @@ class LogicalLineScanner {
       // Anything but a comment after Then makes the If a single-line one.
       std::size_t j = after;
       while (j < s_.size() && IsSpace(s_[j])) ++j;
-      const bool rem = j + 3 <= s_.size() && SameWord(s_.substr(j, 3), "Rem") &&
-                       (j + 3 == s_.size() || IsSpace(s_[j + 3]));
+      const bool rem = IsRemAt(s_, j);
       if (j < s_.size() && s_[j] != '\'' && !rem) in_single_line_if_ = true;
       statement_start_ = true;
     } else if (in_single_line_if_ && SameWord(word, "Else")) {
@@ -320,8 +325,7 @@ bool EndsWithMark(std::string_view line) {
 
 bool StartsWithRem(std::string_view line) {
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-  return line.size() >= 3 && SameWord(line.substr(0, 3), "Rem") &&
-         (line.size() == 3 || line[3] == ' ' || line[3] == '\t');
+  return IsRemAt(line, 0);
 }
 
 // Whether a physical line that does not begin inside a comment opens one

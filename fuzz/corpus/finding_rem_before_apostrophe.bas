@@ -1,0 +1,3 @@
+U﻿Attribute VB_Name = "Bom"
+Sub B(): x = 1:  "it's": 
+Rem'old:ion
