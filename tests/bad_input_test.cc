@@ -252,7 +252,7 @@ TEST_F(BadInputTest, UnreadableAndUnwritableFiles) {
   EXPECT_NE(r.err.find("cannot read Link.bas: No such file or directory"), std::string::npos)
       << r.err;
 
-  if (!MountTmpfs("ro", "size=64k")) GTEST_SKIP() << "cannot mount a file system here";
+  ASSERT_TRUE(MountTmpfs("ro", "size=64k")) << "these tests need to mount a small file system (root)";
   WriteFile(Work("ro/Bad.bas"), kModule);
   ASSERT_EQ(::mount(nullptr, Work("ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   r = Run({"format", "-i", "ro/Bad.bas"});
@@ -265,7 +265,7 @@ TEST_F(BadInputTest, UnreadableAndUnwritableFiles) {
 // A disk that fills up while -i writes: the original stays whole, no
 // temporary file is left behind, and the message says which file and why.
 TEST_F(BadInputTest, FullDiskDuringInPlaceKeepsTheOriginal) {
-  if (!MountTmpfs("small", "size=16k")) GTEST_SKIP() << "cannot mount a file system here";
+  ASSERT_TRUE(MountTmpfs("small", "size=16k")) << "these tests need to mount a small file system (root)";
   // A module that grows when formatted: continued statements of many short
   // words are broken at every word with the column count at 10.
   std::string module = "Attribute VB_Name = \"Grow\"\r\nSub A()\r\n";

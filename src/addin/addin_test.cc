@@ -1,6 +1,7 @@
 // The add-in connected to an in-memory editor with a real project: the menu
 // it builds, the formatting commands clicked as a user clicks them, undo, and
 // what connection and disconnection leave behind.
+#include "testing/scoped_env.h"
 #include "addin/addin.h"
 
 #include <gtest/gtest.h>
@@ -31,30 +32,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 // Sets an environment variable (nullptr: removes it) for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ::trevalo::testing::ScopedEnv;
 
 // Every formatting option on; the keywords that the fixture's code uses.
 const Lines kAllOn = {

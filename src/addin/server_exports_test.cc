@@ -1,6 +1,7 @@
 // The built shared library, loaded as a host loads it: its four entry
 // points, the registration values they record, the add-in objects it hands
 // out, and the version data it carries.
+#include "testing/scoped_env.h"
 #include "addin/server_exports.h"
 
 #include <dlfcn.h>
@@ -24,26 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ::trevalo::testing::ScopedEnv;
 
 // The library stays loaded for the whole run: editor objects of the tests
 // hold event sinks whose code lives in it.

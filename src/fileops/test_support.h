@@ -7,32 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "testing/scoped_env.h"
 #include "editor/vb_component.h"
 #include "platform/files.h"
 
 namespace trevalo::fileops::testing {
 
 // Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ::trevalo::testing::ScopedEnv;
 
 // 2 February 2001, 09:00 UTC, and the day after.
 inline constexpr long long kDay1 = 981104400;

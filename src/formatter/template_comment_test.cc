@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/scoped_env.h"
 #include "formatter/passes.h"
 #include "platform/text.h"
 #include "testing/test_editor.h"
@@ -15,24 +16,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ::trevalo::testing::ScopedEnv;
 
 class TemplateComment : public ::testing::Test {
  protected:

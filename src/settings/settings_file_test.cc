@@ -1,4 +1,5 @@
 // The settings file: where it is found, how sections are read and written.
+#include "testing/scoped_env.h"
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +15,7 @@ namespace {
 
 using testing::TestEditor;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ::trevalo::testing::ScopedEnv;
 
 TEST(SettingsFileTest, InstallFolderIsTheAddInPathWithoutItsFileName) {
   {
