@@ -902,8 +902,8 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
        "Private mTotal As Long\r\nPublic Sub Add(ByVal n As Long)\r\nmTotal = mTotal + n\r\n"
        "End Sub\r\n"},
       {"alpha v2.bas", "Sub Go()\r\nx = 1\r\nEnd Sub\r\n"},
-      {"tools_a.bas", "Attribute VB_Name = \"Tools\"\r\nSub A()\r\nEnd Sub\r\n"},
-      {"tools_b.bas", "Attribute VB_Name = \"Tools\"\r\nSub B()\r\ny = 2\r\nEnd Sub\r\n"},
+      {"a_util.bas", "Attribute VB_Name = \"Util\"\r\nSub A()\r\nEnd Sub\r\n"},
+      {"b_util.bas", "Attribute VB_Name = \"Util\"\r\nSub B()\r\ny = 2\r\nEnd Sub\r\n"},
       {"util.bas", "Public Function Twice(n)\nTwice = 2 * n\nEnd Function\n"},
   };
   for (const auto& [name, bytes] : files) Write("R/" + name, bytes);
@@ -912,13 +912,16 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
       ": no Attribute VB_Name line and the file name is not a component name; named "
       "\"alpha_v2\"\n"
       "trevalo: " +
-      Work("R/tools_b.bas").string() +
-      ": the name \"Tools\" is taken by an earlier file; loaded as \"Tools1\"\n";
+      Work("R/b_util.bas").string() +
+      ": the name \"Util\" is taken by an earlier file; loaded as \"Util1\"\n"
+      "trevalo: " +
+      Work("R/util.bas").string() +
+      ": the name \"util\" is taken by an earlier file; loaded as \"util11\"\n";
 
   // Read-only commands go on, saying what they named.
   Result r = Run({"list", "components", "--scope", "project", "R"});
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.out, "VbcName\t\r\nSheet\t\r\nalpha_v2\t\r\nTools\t\r\nTools1\t\r\nutil\t\r\n");
+  EXPECT_EQ(r.out, "VbcName\t\r\nSheet\t\r\nUtil\t\r\nalpha_v2\t\r\nUtil1\t\r\nutil11\t\r\n");
   EXPECT_EQ(r.err, notes);
   r = Run({"list", "procedures", "--scope", "module", "--at", "alpha_v2:2", "R"});
   EXPECT_EQ(r.status, 0) << Describe(r);
@@ -931,22 +934,22 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
             (std::map<std::string, std::string>{
                 {"Sheet.cls", files.at("Sheet.cls")},
                 {"alpha_v2.bas", files.at("alpha v2.bas")},
-                {"Tools.bas", files.at("tools_a.bas")},
-                {"Tools1.bas", ReplaceAll(files.at("tools_b.bas"), "\"Tools\"", "\"Tools1\"")},
-                {"util.bas", files.at("util.bas")}}));
+                {"Util.bas", files.at("a_util.bas")},
+                {"Util1.bas", ReplaceAll(files.at("b_util.bas"), "\"Util\"", "\"Util1\"")},
+                {"util11.bas", files.at("util.bas")}}));
   EXPECT_EQ(Files("R"), files);
 
   // format takes each file alone, and adds no header to a file without one.
   std::map<std::string, std::string> formatted = files;
   formatted["Sheet.cls"] = ReplaceAll(files.at("Sheet.cls"), "\nmTotal", "\n    mTotal");
   formatted["alpha v2.bas"] = "Sub Go()\r\n    x = 1\r\nEnd Sub\r\n";
-  formatted["tools_b.bas"] = ReplaceAll(files.at("tools_b.bas"), "\ny = 2", "\n    y = 2");
+  formatted["b_util.bas"] = ReplaceAll(files.at("b_util.bas"), "\ny = 2", "\n    y = 2");
   formatted["util.bas"] = "Public Function Twice(n)\n    Twice = 2 * n\nEnd Function\n";
-  r = Run({"format", "--check", "R/Sheet.cls", "R/alpha v2.bas", "R/tools_a.bas",
-           "R/tools_b.bas", "R/util.bas"});
+  r = Run({"format", "--check", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas",
+           "R/b_util.bas", "R/util.bas"});
   EXPECT_EQ(r.status, 1) << Describe(r);
-  EXPECT_EQ(r.out, "R/Sheet.cls\nR/alpha v2.bas\nR/tools_b.bas\nR/util.bas\n");
-  r = Run({"format", "-i", "R/Sheet.cls", "R/alpha v2.bas", "R/tools_a.bas", "R/tools_b.bas",
+  EXPECT_EQ(r.out, "R/Sheet.cls\nR/alpha v2.bas\nR/b_util.bas\nR/util.bas\n");
+  r = Run({"format", "-i", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas", "R/b_util.bas",
            "R/util.bas"});
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(r.out + r.err, "");
@@ -963,11 +966,11 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
           "replace alpha_v2 2 \"    x = 3\"\n"
           "save\n");
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.out, "Sheet\t2\nalpha_v2\t1\nTools\t1\nTools1\t1\nutil\t1\n");
+  EXPECT_EQ(r.out, "Sheet\t2\nUtil\t1\nalpha_v2\t1\nUtil1\t1\nutil11\t1\n");
   EXPECT_EQ(r.err, notes);
   auto saved = formatted;
   saved["alpha v2.bas"] = "Sub Go()\r\n    x = 3\r\nEnd Sub\r\n";
-  saved["tools_b.bas"] = ReplaceAll(formatted.at("tools_b.bas"), "\"Tools\"", "\"Tools1\"");
+  saved["b_util.bas"] = ReplaceAll(formatted.at("b_util.bas"), "\"Util\"", "\"Util1\"");
   EXPECT_EQ(Files("R"), saved);
 }
 
