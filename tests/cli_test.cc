@@ -929,7 +929,8 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
 
   r = Run({"export", "R"});
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.err, notes + "[MsgBox] " + Work("Tmp20010203").string() + "に保存終了しました(~_~)\n");
+  EXPECT_EQ(r.err,
+            notes + "[MsgBox] " + Work("Tmp20010203").string() + "に保存終了しました(~_~)\n");
   EXPECT_EQ(Files("Tmp20010203"),
             (std::map<std::string, std::string>{
                 {"Sheet.cls", files.at("Sheet.cls")},
@@ -945,8 +946,8 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
   formatted["alpha v2.bas"] = "Sub Go()\r\n    x = 1\r\nEnd Sub\r\n";
   formatted["b_util.bas"] = ReplaceAll(files.at("b_util.bas"), "\ny = 2", "\n    y = 2");
   formatted["util.bas"] = "Public Function Twice(n)\n    Twice = 2 * n\nEnd Function\n";
-  r = Run({"format", "--check", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas",
-           "R/b_util.bas", "R/util.bas"});
+  r = Run({"format", "--check", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas", "R/b_util.bas",
+           "R/util.bas"});
   EXPECT_EQ(r.status, 1) << Describe(r);
   EXPECT_EQ(r.out, "R/Sheet.cls\nR/alpha v2.bas\nR/b_util.bas\nR/util.bas\n");
   r = Run({"format", "-i", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas", "R/b_util.bas",
@@ -1000,11 +1001,11 @@ TEST_F(CliTest, ImportAndCompactKeepEachComponentsFile) {
   r = Run({"import", "Q", "src/x.bas", "src/Thing.cls", "src/delta.bas", "src/notes.txt"});
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(r.err, note +
-                        "trevalo: src/Thing.cls: passed over (import takes files whose names end "
-                        "in bas or frm)\n"
-                        "trevalo: src/notes.txt: passed over (import takes files whose names end "
-                        "in bas or frm)\n"
-                        "[MsgBox] 終了しました(^○^)\n");
+                       "trevalo: src/Thing.cls: passed over (import takes files whose names end "
+                       "in bas or frm)\n"
+                       "trevalo: src/notes.txt: passed over (import takes files whose names end "
+                       "in bas or frm)\n"
+                       "[MsgBox] 終了しました(^○^)\n");
   auto expected = files;
   expected["Alpha1.bas"] = Read("src/x.bas");
   expected["delta.bas"] = Read("src/delta.bas");
@@ -1050,9 +1051,11 @@ TEST_F(CliTest, AsciiFilesGetNewTextInTheLegacyCodePage) {
   Write("plain.bas", plain);
   Write("resume.ini", SettingsWith({{"txtCMinsert", "Résumé:"}, {"chkCMtimestmp", "False"}}));
   const auto with = [&](const std::string& comment) {
-    return "Attribute VB_Name = \"Plain\"\r\nSub A()\r\n    ''" + comment + "\r\n    x = 1\r\nEnd Sub\r\n";
+    return "Attribute VB_Name = \"Plain\"\r\nSub A()\r\n    ''" + comment +
+           "\r\n    x = 1\r\nEnd Sub\r\n";
   };
-  Result r = Run({"format", "--pass", "template-comment", "--pass", "indent-keywords", "plain.bas"});
+  Result r =
+      Run({"format", "--pass", "template-comment", "--pass", "indent-keywords", "plain.bas"});
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(r.out, trevalo::Encode(with("概要：  -Last Update-2001/02/03-14:05"), kCp932));
 

@@ -87,8 +87,7 @@ VBProject& Session::LoadProject(const std::string& dir) {
     VBComponent& c = project.VBComponents().Load(path, &note);
     if (!note.empty()) notes_ << "trevalo: " << note << "\n" << std::flush;
     loaded.files.push_back(path);
-    if (c.Type() == kMSForm && c.FormData())
-      loaded.files.push_back(DataFileOf(path));
+    if (c.Type() == kMSForm && c.FormData()) loaded.files.push_back(DataFileOf(path));
   }
   loaded_[&project] = std::move(loaded);
   if (!vbe_.HasActiveCodePane() && project.VBComponents().Count() > 0) {

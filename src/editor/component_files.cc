@@ -96,8 +96,7 @@ std::string NameFromFileName(std::string_view stem, int type) {
 std::vector<Property> VBComponent::Properties() const {
   std::vector<Property> out{{"Name", name_}};
   const std::vector<HiddenLine> header =
-      header_.empty() && !header_read_ ? DefaultHeader(type_, name_, code_->DefaultEol())
-                                       : header_;
+      header_.empty() && !header_read_ ? DefaultHeader(type_, name_, code_->DefaultEol()) : header_;
   for (auto& [key, value] : HeaderProperties(header)) out.push_back({key, value});
   return out;
 }
@@ -166,7 +165,8 @@ VBComponent& VBComponents::LoadBytes(std::string_view bytes, const std::string& 
   // every file has to come in, to be listed and written back.
   for (std::size_t ones = 1; Find(name); ++ones) {
     if (ones > 30) {
-      throw EditorError(where + ": component name \"" + wanted + "\" is taken and so is every "
+      throw EditorError(where + ": component name \"" + wanted +
+                        "\" is taken and so is every "
                         "name made from it by appending \"1\"");
     }
     name = std::string(text::LeftChars(wanted, 31 - ones)) + std::string(ones, '1');
@@ -174,8 +174,10 @@ VBComponent& VBComponents::LoadBytes(std::string_view bytes, const std::string& 
   if (note) {
     note->clear();
     if (data.named_by_file && wanted != files::Stem(where)) {
-      *note = where + ": no Attribute VB_Name line and the file name is not a component name; "
-              "named \"" + wanted + "\"";
+      *note = where +
+              ": no Attribute VB_Name line and the file name is not a component name; "
+              "named \"" +
+              wanted + "\"";
     }
     if (name != wanted) {
       *note += std::string(note->empty() ? where + ": " : "; ") + "the name \"" + wanted +

@@ -317,7 +317,8 @@ TEST_F(ModuleFileTest, RefusesFilesThatAreNotModules) {
     std::string bytes;
     std::string message;  // after "<path>: "
   } cases[] = {
-      {"Attribute VB_Name = \"../evil\"\r\n", "component name \"../evil\" is not a valid VBA identifier"},
+      {"Attribute VB_Name = \"../evil\"\r\n",
+       "component name \"../evil\" is not a valid VBA identifier"},
       {"Attribute VB_Name = \"1abc\"\r\n", "component name \"1abc\" is not a valid VBA identifier"},
       {"Attribute VB_Name = \"a b\"\r\n", "component name \"a b\" is not a valid VBA identifier"},
       {"Attribute VB_Name = \"\"\r\n", "component name \"\" is not a valid VBA identifier"},
@@ -354,8 +355,9 @@ TEST_F(ModuleFileTest, ImportOfATakenNameAppendsOnes) {
   // Load names the same way, and says so.
   std::string note;
   EXPECT_EQ(Components().Load(path, &note).Name(), "Module1111");
-  EXPECT_EQ(note, path + ": the name \"Module1\" is taken by an earlier file; loaded as "
-                         "\"Module1111\"");
+  EXPECT_EQ(note, path +
+                      ": the name \"Module1\" is taken by an earlier file; loaded as "
+                      "\"Module1111\"");
 
   // A 31-character name has no room for another "1": Import refuses, Load
   // (which must bring every file of a folder in) cuts the name to make room.
@@ -417,8 +419,10 @@ TEST_F(ModuleFileTest, FilesWithoutVbNameAreNamedAfterTheFile) {
     EXPECT_EQ(loaded.ExportText(), c.bytes);
     EXPECT_EQ(note.empty(), !c.noted) << note;
     if (c.noted) {
-      EXPECT_EQ(note, path + ": no Attribute VB_Name line and the file name is not a component "
-                             "name; named \"" + c.name + "\"");
+      EXPECT_EQ(note, path +
+                          ": no Attribute VB_Name line and the file name is not a component "
+                          "name; named \"" +
+                          c.name + "\"");
     }
     EXPECT_TRUE(IsValidIdentifier(loaded.Name()));
     Components().Remove(loaded);
@@ -441,13 +445,15 @@ TEST_F(ModuleFileTest, FilesWithoutVbNameAreNamedAfterTheFile) {
   Components().Load(Write("Util.bas", "Attribute VB_Name = \"Util\"\r\n"));
   std::string note;
   EXPECT_EQ(Components().Load(Write("util.cls", code), &note).Name(), "util1");
-  EXPECT_EQ(note, dir_ + "/util.cls: the name \"util\" is taken by an earlier file; loaded as "
-                         "\"util1\"");
+  EXPECT_EQ(note, dir_ +
+                      "/util.cls: the name \"util\" is taken by an earlier file; loaded as "
+                      "\"util1\"");
   // Both notes at once.
   EXPECT_EQ(Components().Load(Write("util!.bas", code), &note).Name(), "util11");
-  EXPECT_EQ(note, dir_ + "/util!.bas: no Attribute VB_Name line and the file name is not a "
-                         "component name; named \"util\"; the name \"util\" is taken by an "
-                         "earlier file; loaded as \"util11\"");
+  EXPECT_EQ(note, dir_ +
+                      "/util!.bas: no Attribute VB_Name line and the file name is not a "
+                      "component name; named \"util\"; the name \"util\" is taken by an "
+                      "earlier file; loaded as \"util11\"");
 }
 
 // A file of ASCII only, without a byte order mark, reads the same in every
@@ -459,15 +465,15 @@ TEST_F(ModuleFileTest, AsciiFilesTakeNewTextInTheLegacyCodePage) {
     const char* label;
     const char* codepage;  // TREVALO_CODEPAGE, nullptr for none
     std::string bytes;
-    std::string added;         // the line inserted
-    std::string expected;      // the bytes written, "" when refused
-    std::string refused;       // the error, when refused
+    std::string added;     // the line inserted
+    std::string expected;  // the bytes written, "" when refused
+    std::string refused;   // the error, when refused
   } cases[] = {
-      {"CP932 by default", nullptr, ascii, "' 概要：", 
+      {"CP932 by default", nullptr, ascii, "' 概要：",
        Encode("Attribute VB_Name = \"Plain\"\r\nSub A()\r\n' 概要：\r\nEnd Sub\r\n", kCp932), ""},
       {"CP1252 by the variable", "1252", ascii, "' Résumé",
        "Attribute VB_Name = \"Plain\"\r\nSub A()\r\n' R\xe9sum\xe9\r\nEnd Sub\r\n", ""},
-      {"headerless", nullptr, "Sub A()\nEnd Sub\n", "' 合計", 
+      {"headerless", nullptr, "Sub A()\nEnd Sub\n", "' 合計",
        Encode("Sub A()\n' 合計\nEnd Sub\n", kCp932), ""},
       {"a character CP932 lacks", nullptr, ascii, "' 合 \U0001F600", "",
        "Plain: line 3: character '\U0001F600' cannot be written in CP932"},
@@ -475,8 +481,13 @@ TEST_F(ModuleFileTest, AsciiFilesTakeNewTextInTheLegacyCodePage) {
        "Plain: line 3: character '概' cannot be written in CP1252"},
       {"UTF-8 by its text", nullptr, "Attribute VB_Name = \"Plain\"\n' é\n", "' 概要",
        "Attribute VB_Name = \"Plain\"\n' 概要\n' é\n", ""},
-      {"UTF-8 by its mark", nullptr, "\xEF\xBB\xBF" "Attribute VB_Name = \"Plain\"\n", "' 概要",
-       "\xEF\xBB\xBF" "Attribute VB_Name = \"Plain\"\n' 概要\n", ""},
+      {"UTF-8 by its mark", nullptr,
+       "\xEF\xBB\xBF"
+       "Attribute VB_Name = \"Plain\"\n",
+       "' 概要",
+       "\xEF\xBB\xBF"
+       "Attribute VB_Name = \"Plain\"\n' 概要\n",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -166,8 +166,7 @@ TEST_F(BatchExportTest, AFailedExportChangesNothing) {
          c.SetFileEncoding({Encoding::Kind::kLegacy, 932, false});
          c.CodeModule().InsertLines(2, "' \U0001F600");
        },
-       [&] { comps.Remove(comps.Item("Narrow")); },
-       folder + "/Narrow.bas: line 3: character"},
+       [&] { comps.Remove(comps.Item("Narrow")); }, folder + "/Narrow.bas: line 3: character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

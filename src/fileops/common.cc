@@ -67,14 +67,14 @@ std::string FreeNameBeside(const std::string& folder, const std::string& tag) {
 
 }  // namespace
 
-void ReplaceFolder(const std::string& folder,
-                   const std::function<void(const std::string&)>& fill) {
+void ReplaceFolder(const std::string& folder, const std::function<void(const std::string&)>& fill) {
   std::error_code ec;
   const fs::file_status self = fs::symlink_status(folder, ec);
   const bool present = !ec && fs::exists(self);
   if (present && !fs::is_symlink(self)) {
     if (!fs::is_directory(self)) {
-      throw EditorError(folder + ": something other than a folder stands in its place; "
+      throw EditorError(folder +
+                        ": something other than a folder stands in its place; "
                         "nothing was changed");
     }
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
