@@ -154,6 +154,8 @@ TEST(VariableListTest, Statements) {
       {{"MsgBox Prompt:=\"x\""}, {"MsgBox Prompt", "=\"x\""}},
       {{": a = 1"}, {"", "a = 1"}},
       {{"Call F(1, _", "    2) ' c"}, {"Call F(1, 2) "}},
+      // A line of a blank and an underscore goes on, first or later.
+      {{" _", "a = 1", "b = a + _", " _", "  1"}, {"a = 1", "b = a + 1"}},
   };
   for (const auto& c : cases) {
     TestEditor ed;
