@@ -14,10 +14,12 @@
 // without the #If lines.
 //
 // The index follows edits as they happen: an edit that adds or removes no
-// declaration or End line only moves the procedures below it (lazily, so a
-// run of edits down a module costs no more than the lines it touches), and
-// any other edit re-reads the text only from the procedure above the edit
-// until the reading meets a declaration it already knew.
+// declaration, End line or #If line only moves the procedures below it
+// (lazily, so a run of edits down a module costs no more than the lines it
+// touches), and any other edit re-reads the text only from the procedure
+// above the edit until the reading meets a declaration it already knew. That
+// is sound because whether a declaration continues the open procedure is
+// decided by the lines from that procedure's declaration on alone.
 #pragma once
 
 #include <cstddef>
