@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "formatter/meaning_check.h"
+#include "platform/profile.h"
 #include "testing/vba_generator.h"
 
 extern char** environ;
@@ -98,6 +99,11 @@ const std::map<std::string, std::string> kAllOnDeleteComments = {
     {"chkCM_del", "True"},  {"optCMon", "optCMon_down"},    {"optCMoff", "optCMoff_const"},
     {"cboCMoff_num", "10"}, {"chkOTdim_cr", "True"},        {"chkOTdim_as", "True"},
     {"chkOTsplit", "True"}, {"cboOTind_num", "3"},          {"chkOTnullRow", "True"}};
+
+// The entries of a settings file's UserSection.
+std::vector<std::string> UserSection(const fs::path& ini) {
+  return trevalo::profile::ReadSection(ini.string(), "UserSection", 32000).entries;
+}
 
 struct Result {
   int status = -1;
@@ -306,12 +312,16 @@ TEST_F(CliTest, CheckInPlaceAndCheckAgain) {
   const Result check = Run(args({"format", "--check"}));
   EXPECT_EQ(check.status, 1) << Describe(check);
   EXPECT_EQ(check.out, "P/Budget.bas\nP/Invoice.cls\nP/frmEntry.frm\n");
+  EXPECT_EQ(check.err,
+            "trevalo: 3 files would be reformatted, 1 file would be left unchanged, 0 files "
+            "failed\n");
   EXPECT_EQ(Files("P"), before) << "--check changed a file";
 
   const Result formatted = Run(args({"format"}));
   const Result in_place = Run(args({"format", "-i"}));
   EXPECT_EQ(in_place.status, 0) << Describe(in_place);
-  EXPECT_EQ(in_place.out + in_place.err, "");
+  EXPECT_EQ(in_place.out, "");
+  EXPECT_EQ(in_place.err, "trevalo: 3 files reformatted, 1 file left unchanged, 0 files failed\n");
   EXPECT_EQ(
       Read("P/Budget.bas") + Read("P/Invoice.cls") + Read("P/frmEntry.frm") + Read("P/Done.bas"),
       formatted.out);
@@ -320,9 +330,9 @@ TEST_F(CliTest, CheckInPlaceAndCheckAgain) {
   EXPECT_EQ(fs::status(Work("P/Budget.bas")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
-  const Result again = Run(args({"format", "--check"}));
+  const Result again = Run(args({"format", "--check", "-q"}));
   EXPECT_EQ(again.status, 0) << Describe(again);
-  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.out + again.err, "");
   EXPECT_EQ(Run(args({"format"})).out, formatted.out);
 }
 
@@ -515,7 +525,8 @@ TEST_F(CliTest, FormattingKeepsWhatTheCodeDoes) {
       const Result formatted = Run({"format", "--settings", settings, f});
       ASSERT_EQ(formatted.status, 0) << settings << Describe(formatted);
       const auto difference =
-          trevalo::MeaningDifference(code(Read(f)), code(formatted.out), trevalo::RunAllChanges());
+          trevalo::MeaningDifference(code(Read(f)), code(formatted.out),
+                                     trevalo::RunAllChanges(UserSection(Work(settings))));
       EXPECT_FALSE(difference) << settings << " " << f << ": " << *difference;
     }
   }
@@ -539,7 +550,8 @@ TEST_F(CliTest, FormatRefusesBadUsageAndInput) {
       {{"format", "--diff", "--check", "P/Budget.bas"}, "cannot be combined"},
       {{"format", "-i", "-"}, "-i cannot rewrite standard input"},
       {{"format", "-i", "P/Budget.bas", "P/Missing.bas"}, "P/Missing.bas"},
-      {{"format", "-i", "P"}, "P: a folder, not a module file"},
+      {{"format", "-i", "-j", "0", "P"}, "-j"},
+      {{"format", "-i", "P/Budget.bas", "NoSuchFolder/"}, "NoSuchFolder/"},
       {{"format", "-i", "P/Budget.bas", "notes.txt"}, "notes.txt: not a module file"},
       {{"format", "--frob", "P/Budget.bas"}, "--frob"},
       {{"frobnicate"}, "unknown command \"frobnicate\""},

@@ -5,9 +5,11 @@
 #include <cctype>
 #include <map>
 
+#include "formatter/code_scan.h"
 #include "formatter/statement.h"
 #include "formatter/vba_tokens.h"
 #include "platform/text.h"
+#include "settings/settings_file.h"
 
 namespace trevalo {
 
@@ -16,21 +18,53 @@ AllowedChanges& AllowedChanges::operator|=(const AllowedChanges& o) {
   comments_moved |= o.comments_moved;
   dims_split |= o.dims_split;
   template_inserted |= o.template_inserted;
+  if (o.template_inserted) template_text = o.template_text;
   return *this;
 }
 
-AllowedChanges AllowedChangesOf(FormattingPass pass) {
+namespace {
+
+// Whether the comment-moving pass moves anything with these settings: as the
+// pass reads them, a "leave" anywhere switches it off.
+bool MovesComments(const std::vector<std::string>& settings) {
+  bool moves = false;
+  for (const std::string& item : settings) {
+    const SettingEntry e = SplitEntry(item);
+    if (e.key != "optCMon") continue;
+    if (e.value == "optCMon_non") return false;
+    if (e.value == "optCMon_up" || e.value == "optCMon_down") moves = true;
+  }
+  return moves;
+}
+
+std::string TemplateText(const std::vector<std::string>& settings) {
+  std::string out;
+  for (const std::string& item : settings) {
+    const SettingEntry e = SplitEntry(item);
+    if (e.key == "txtCMinsert") out = std::string(e.value);
+  }
+  return out;
+}
+
+}  // namespace
+
+AllowedChanges AllowedChangesOf(FormattingPass pass, const std::vector<std::string>& settings) {
   AllowedChanges a;
-  if (pass == qv_DeleteComments) a.comments_deleted = true;
-  if (pass == qv_MoveComments) a.comments_moved = true;
-  if (pass == qv_OneVarPerDim) a.dims_split = true;
-  if (pass == qv_InsertTemplateComment) a.template_inserted = true;
+  if (pass == qv_DeleteComments) a.comments_deleted = PassSwitchedOn(settings, "chkCM_del");
+  if (pass == qv_MoveComments) a.comments_moved = MovesComments(settings);
+  if (pass == qv_OneVarPerDim) a.dims_split = PassSwitchedOn(settings, "chkOTdim_cr");
+  if (pass == qv_InsertTemplateComment) {
+    a.template_inserted = true;
+    a.template_text = TemplateText(settings);
+  }
   return a;
 }
 
-AllowedChanges RunAllChanges() {
+AllowedChanges RunAllChanges(const std::vector<std::string>& settings) {
   AllowedChanges a;
-  a.comments_deleted = a.comments_moved = a.dims_split = true;
+  for (FormattingPass p : {qv_DeleteComments, qv_MoveComments, qv_OneVarPerDim}) {
+    a |= AllowedChangesOf(p, settings);
+  }
   return a;
 }
 
@@ -110,33 +144,72 @@ bool IsDeclaration(const std::vector<Token>& t, std::size_t from, std::size_t to
   return i < to && (IsWord(t[i], "Sub") || IsWord(t[i], "Function") || IsWord(t[i], "Property"));
 }
 
-struct Marked {
-  Token token;
-  bool optional = false;    // a template comment the pass may have inserted
-  std::string procedure;    // the procedure it stands in, for messages
+// A stretch of the module that counts to one procedure (from the comment
+// lines above its declaration), or the declarations section before the first.
+struct Region {
+  std::string label;  // for messages: "Sub Total", "the declarations"
+  ProcedureKey key;
+  bool clicked = false;  // its comments may change as the command allows
 };
 
-// The name of the procedure a declaration statement starting at `k` declares.
-std::string DeclaredName(const std::vector<Token>& t, std::size_t k) {
-  std::string kind;
+struct Marked {
+  Token token;
+  bool optional = false;  // a template comment the command may have inserted
+  std::size_t region = 0;
+};
+
+struct MarkedModule {
+  std::vector<Marked> tokens;
+  std::vector<Region> regions;
+};
+
+// The procedure a declaration statement starting at `k` declares.
+Region DeclaredAt(const std::vector<Token>& t, std::size_t k) {
+  Region r;
   for (std::size_t i = k; i < t.size() && !EndsStatement(t[i]); ++i) {
-    if (!kind.empty()) return kind + " " + t[i].text;
+    if (!r.label.empty()) {
+      r.label += " " + t[i].text;
+      r.key.name = t[i].text;
+      return r;
+    }
     if (IsWord(t[i], "Sub") || IsWord(t[i], "Function") || IsWord(t[i], "Property")) {
-      kind = t[i].text;
+      r.label = t[i].text;
       if (IsWord(t[i], "Property") && i + 1 < t.size() && t[i + 1].kind == TokenKind::kWord) {
-        kind += " " + t[++i].text;
+        ++i;
+        r.label += " " + t[i].text;
+        r.key.kind = IsWord(t[i], "Let") ? 1 : IsWord(t[i], "Set") ? 2 : 3;
       }
     }
   }
-  return kind;
+  return r;
 }
 
-// Marks the procedure of every token and, when the template comment is
-// allowed, the comments beginning '' on the lines directly after a line that
-// holds a declaration.
-std::vector<Marked> Mark(const std::vector<Token>& tokens, bool template_allowed) {
-  std::vector<Marked> out;
-  std::string procedure = "the declarations";
+bool Clicked(const ProcedureKey& key, const AllowedChanges& allowed) {
+  if (!allowed.clicked) return true;
+  return std::any_of(allowed.clicked->begin(), allowed.clicked->end(),
+                     [&](const ProcedureKey& c) { return c.kind == key.kind && SameWord(c.name, key.name); });
+}
+
+// The template comment as the pass writes it: '' and the text, the text
+// perhaps shortened to fit, perhaps followed by a time stamp.
+bool IsTemplateComment(std::string_view comment, std::string_view text) {
+  if (!text::StartsWith(comment, "''")) return false;
+  const std::string_view rest = comment.substr(2);
+  return text::StartsWith(rest, text) || (!rest.empty() && text::StartsWith(text, rest));
+}
+
+// True for a line end (a colon's end keeps its text).
+bool IsLineEnd(const Token& t) { return t.kind == TokenKind::kEnd && t.text.empty(); }
+
+// Gives every token its region and, when the template comment is allowed,
+// marks the template comments on the line directly after the declaration of
+// a clicked procedure.
+MarkedModule Mark(const std::vector<Token>& tokens, const AllowedChanges& allowed,
+                  bool template_allowed) {
+  MarkedModule out;
+  out.regions.push_back(Region{"the declarations", {}, false});
+  out.tokens.reserve(tokens.size());
+  std::vector<std::size_t> declaration_starts;
   std::size_t statement_from = 0;
   bool declaration_on_line = false;
   bool after_declaration = false;
@@ -144,24 +217,38 @@ std::vector<Marked> Mark(const std::vector<Token>& tokens, bool template_allowed
     const Token& t = tokens[k];
     if (EndsStatement(t)) {
       statement_from = k + 1;
-      // A line end (a colon's end keeps its text).
-      if (t.kind == TokenKind::kEnd && t.text.empty()) {
+      if (IsLineEnd(t)) {
         after_declaration = declaration_on_line;
         declaration_on_line = false;
       }
     } else if (k == statement_from) {
       after_declaration = false;
       if (IsDeclaration(tokens, k, tokens.size())) {
-        procedure = DeclaredName(tokens, k);
+        Region r = DeclaredAt(tokens, k);
+        r.clicked = Clicked(r.key, allowed);
+        out.regions.push_back(std::move(r));
+        declaration_starts.push_back(k);
         declaration_on_line = true;
       }
     }
     Marked m;
     m.token = t;
+    m.region = out.regions.size() - 1;
     m.optional = template_allowed && after_declaration && t.kind == TokenKind::kComment &&
-                 text::StartsWith(t.text, "''");
-    m.procedure = procedure;
-    out.push_back(std::move(m));
+                 out.regions[m.region].clicked && IsTemplateComment(t.text, allowed.template_text);
+    out.tokens.push_back(std::move(m));
+  }
+  // The comment lines right above a declaration count to its procedure, as
+  // the editor counts them; a comment after code on its line stays with it.
+  for (std::size_t start : declaration_starts) {
+    const std::size_t region = out.tokens[start].region;
+    for (std::size_t k = start; k-- > 0;) {
+      const Token& t = out.tokens[k].token;
+      const bool own_line_comment = t.kind == TokenKind::kComment &&
+                                    (k == 0 || IsLineEnd(out.tokens[k - 1].token));
+      if (!IsLineEnd(t) && !own_line_comment) break;
+      out.tokens[k].region = region;
+    }
   }
   return out;
 }
@@ -171,76 +258,151 @@ bool SameToken(const Token& a, const Token& b) {
   return a.kind == b.kind && (a.kind == TokenKind::kEnd || a.text == b.text);
 }
 
-std::string Where(const Marked& m) { return Describe(m.token) + " in " + m.procedure; }
+// One side of a comparison: its marked tokens and the lines they came from.
+struct Side {
+  const MarkedModule& m;
+  const std::vector<std::string>& lines;
 
-// One side of a difference: the token and the physical line it stands in.
-std::string Side(const std::vector<Marked>& m, std::size_t k, const std::vector<std::string>& lines) {
-  if (k >= m.size()) return "nothing more";
-  const long line = m[k].token.line;
-  std::string out = Where(m[k]);
-  if (line >= 1 && line <= static_cast<long>(lines.size())) {
-    out += " [" + std::string(text::LeftChars(lines[line - 1], 120)) + "]";
+  // The token at `k` and the physical line it stands in, for messages.
+  std::string Describe(std::size_t k, const std::vector<Marked>& tokens) const {
+    if (k >= tokens.size()) return "nothing more";
+    const Marked& t = tokens[k];
+    const long line = t.token.line;
+    std::string out = trevalo::Describe(t.token) + " in " + m.regions[t.region].label;
+    if (line >= 1 && line <= static_cast<long>(lines.size())) {
+      out += " [" + std::string(text::LeftChars(lines[line - 1], 120)) + "]";
+    }
+    return out;
   }
-  return out;
-}
-
-struct Streams {
-  const std::vector<Marked>& b;
-  const std::vector<std::string>& before;
-  const std::vector<Marked>& a;
-  const std::vector<std::string>& after;
 };
 
-// Compares two streams; optional tokens of `a` may be left out. With
-// `subsequence`, tokens of `b` may be missing from `a` as well.
-std::optional<std::string> Compare(const Streams& s, bool subsequence, std::string_view what) {
-  const std::vector<Marked>& b = s.b;
-  const std::vector<Marked>& a = s.a;
+std::string Difference(std::string_view what, const Side& before, const std::vector<Marked>& b,
+                       std::size_t i, const Side& after, const std::vector<Marked>& a,
+                       std::size_t j) {
+  return std::string(what) + ": before " + before.Describe(i, b) + ", after " +
+         after.Describe(j, a);
+}
+
+// Where the stream goes on after the optional token at `j` and the line end
+// that came with it.
+std::size_t PastOptional(const std::vector<Marked>& a, std::size_t j) {
+  ++j;
+  if (j < a.size() && a[j].token.kind == TokenKind::kEnd &&
+      (j < 2 || a[j - 2].token.kind == TokenKind::kEnd)) {
+    ++j;
+  }
+  return j;
+}
+
+// Compares two whole streams; optional tokens of `a` may be left out.
+std::optional<std::string> Compare(const Side& before, const std::vector<Marked>& b,
+                                   const Side& after, const std::vector<Marked>& a,
+                                   std::string_view what) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < b.size() || j < a.size()) {
-    if (i < b.size() && j < a.size() && SameToken(b[i].token, a[j].token)) {
+    const bool same = i < b.size() && j < a.size() && SameToken(b[i].token, a[j].token);
+    if (j < a.size() && a[j].optional) {
+      // An inserted comment that the old text also had (a second run)
+      // matches the later one.
+      const std::size_t past = PastOptional(a, j);
+      if (!same || (past < a.size() && SameToken(b[i].token, a[past].token))) {
+        j = past;
+        continue;
+      }
+    }
+    if (same) {
       ++i;
       ++j;
-    } else if (j < a.size() && a[j].optional) {
-      // The inserted line's own end goes with it.
-      ++j;
-      if (j < a.size() && a[j].token.kind == TokenKind::kEnd &&
-          (j < 2 || a[j - 2].token.kind == TokenKind::kEnd)) {
-        ++j;
-      }
     } else if (j + 1 < a.size() && a[j].token.kind == TokenKind::kEnd && a[j + 1].optional) {
       ++j;  // the end before an inserted comment on the module's last line
-    } else if (subsequence && i < b.size()) {
-      ++i;
     } else {
-      return std::string(what) + ": before " + Side(b, i, s.before) + ", after " +
-             Side(a, j, s.after);
+      return Difference(what, before, b, i, after, a, j);
     }
   }
   return std::nullopt;
 }
 
-std::vector<Marked> Without(const std::vector<Marked>& in, bool comments) {
+// The code without its comments, statement ends collapsed again.
+std::vector<Marked> CodeOnly(const std::vector<Marked>& in) {
   std::vector<Marked> out;
+  out.reserve(in.size());
   for (const Marked& m : in) {
-    if ((m.token.kind == TokenKind::kComment) != comments) continue;
+    if (m.token.kind == TokenKind::kComment) continue;
     // Taking comments out can leave two statement ends side by side.
-    if (!comments && m.token.kind == TokenKind::kEnd &&
-        (out.empty() || out.back().token.kind == TokenKind::kEnd)) {
+    if (m.token.kind == TokenKind::kEnd && (out.empty() || out.back().token.kind == TokenKind::kEnd)) {
       continue;
     }
     out.push_back(m);
   }
-  if (!comments && !out.empty() && out.back().token.kind == TokenKind::kEnd) out.pop_back();
+  if (!out.empty() && out.back().token.kind == TokenKind::kEnd) out.pop_back();
   return out;
 }
 
-std::vector<Marked> Prepare(const std::vector<std::string>& lines, const AllowedChanges& allowed,
-                            bool template_allowed) {
+// The comments, each with the number of code tokens before it: two comments
+// with the same anchor stand at the same place among the code.
+struct Anchored {
+  std::vector<Marked> comments;
+  std::vector<std::size_t> anchors;
+};
+
+Anchored CommentsOnly(const std::vector<Marked>& in) {
+  Anchored out;
+  std::size_t code = 0;
+  bool last_was_end = true;  // as CodeOnly counts: no end at the start, none repeated
+  for (const Marked& m : in) {
+    if (m.token.kind == TokenKind::kComment) {
+      out.comments.push_back(m);
+      out.anchors.push_back(code);
+      continue;
+    }
+    const bool end = m.token.kind == TokenKind::kEnd;
+    if (end && last_was_end) continue;
+    ++code;
+    last_was_end = end;
+  }
+  return out;
+}
+
+// Compares the comments: the same text in the same procedure, at the same
+// place among the code unless moving was allowed there; a comment of a
+// clicked procedure may be missing when deleting was allowed.
+std::optional<std::string> CompareComments(const Side& before, const Side& after,
+                                           const AllowedChanges& allowed) {
+  const Anchored b = CommentsOnly(before.m.tokens);
+  const Anchored a = CommentsOnly(after.m.tokens);
+  auto matches = [&](std::size_t i, std::size_t j) {
+    if (i >= b.comments.size() || j >= a.comments.size()) return false;
+    const Marked& x = b.comments[i];
+    const Marked& y = a.comments[j];
+    if (x.token.text != y.token.text || x.region != y.region) return false;
+    const bool may_move = allowed.comments_moved && before.m.regions[x.region].clicked;
+    return may_move || b.anchors[i] == a.anchors[j];
+  };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < b.comments.size() || j < a.comments.size()) {
+    const bool same = matches(i, j);
+    if (j < a.comments.size() && a.comments[j].optional && (!same || matches(i, j + 1))) {
+      ++j;
+    } else if (same) {
+      ++i;
+      ++j;
+    } else if (i < b.comments.size() && allowed.comments_deleted &&
+               before.m.regions[b.comments[i].region].clicked) {
+      ++i;
+    } else {
+      return Difference("a comment changed", before, b.comments, i, after, a.comments, j);
+    }
+  }
+  return std::nullopt;
+}
+
+MarkedModule Prepare(const std::vector<std::string>& lines, const AllowedChanges& allowed,
+                     bool template_allowed) {
   std::vector<Token> tokens = TokenizeVba(lines);
   if (allowed.dims_split) tokens = SplitDimLists(tokens);
-  return Mark(CollapseEnds(tokens), template_allowed);
+  return Mark(CollapseEnds(tokens), allowed, template_allowed);
 }
 
 // The statements of the lines: their physical lines trimmed and joined, and
@@ -268,16 +430,15 @@ std::vector<std::pair<std::string, long>> Statements(const std::vector<std::stri
 std::optional<std::string> MeaningDifference(const std::vector<std::string>& before,
                                              const std::vector<std::string>& after,
                                              const AllowedChanges& allowed) {
-  const std::vector<Marked> b = Prepare(before, allowed, false);
-  const std::vector<Marked> a = Prepare(after, allowed, allowed.template_inserted);
+  const MarkedModule b = Prepare(before, allowed, false);
+  const MarkedModule a = Prepare(after, allowed, allowed.template_inserted);
+  const Side sb{b, before}, sa{a, after};
   if (!allowed.comments_deleted && !allowed.comments_moved) {
-    return Compare({b, before, a, after}, false, "the code changed");
+    return Compare(sb, b.tokens, sa, a.tokens, "the code changed");
   }
-  const std::vector<Marked> b_code = Without(b, false), a_code = Without(a, false);
-  if (auto d = Compare({b_code, before, a_code, after}, false, "the code changed")) return d;
-  const std::vector<Marked> b_comments = Without(b, true), a_comments = Without(a, true);
-  return Compare({b_comments, before, a_comments, after}, allowed.comments_deleted,
-                 allowed.comments_deleted ? "a comment changed" : "the comments changed");
+  const std::vector<Marked> b_code = CodeOnly(b.tokens), a_code = CodeOnly(a.tokens);
+  if (auto d = Compare(sb, b_code, sa, a_code, "the code changed")) return d;
+  return CompareComments(sb, sa, allowed);
 }
 
 std::optional<std::string> LimitViolation(const std::vector<std::string>& before,
