@@ -96,7 +96,8 @@ int Main(int argc, char** argv) {
                      "print the settings file that applies to FILE and exit")
       ->option_text("FILE");
   format->add_option("FILE", fo.files,
-                     "module files (.bas, .cls, .frm) and folders of them; - for stdin");
+                     "module files (.bas, .cls, .frm) and folders of them; - for stdin")
+      ->type_name("");
   format->footer(
       "Passes (without --pass: the run-all command, 全て実行):\n" + PassList() +
       "A folder stands for every .bas, .cls and .frm below it, sorted; hidden folders are\n"

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -74,6 +77,17 @@ std::vector<std::string> Snapshot(const CodeModule& m) {
   out.reserve(m.CountOfLines());
   for (const auto& l : m.StoredLines()) out.push_back(l.text);
   return out;
+}
+
+// A digest of the module's lines: the rounds stop when it no longer
+// changes, without a copy of the module kept for each round.
+std::uint64_t Digest(const CodeModule& m) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const auto& l : m.StoredLines()) {
+    h = (h ^ std::hash<std::string_view>{}(l.text)) * 1099511628211ull;
+    h = (h ^ l.text.size()) * 1099511628211ull;
+  }
+  return h;
 }
 
 // The code-module line shown at file line `file_line`: the header takes no
@@ -181,7 +195,7 @@ Formatted Format(VBE& vbe, const std::string& where, const std::string& folder,
     if (p != qv_InsertTemplateComment) repeated.push_back(p);
   }
   const std::vector<std::string> original = Snapshot(m);
-  std::vector<std::string> now_lines = original;
+  std::uint64_t digest = Digest(m);
   bool settled = false;
   const int rounds = o.once ? 1 : kMaxRounds;
   for (int round = 0; round < rounds && !settled; ++round) {
@@ -198,21 +212,22 @@ Formatted Format(VBE& vbe, const std::string& where, const std::string& folder,
       if (next == 0) settled = true;
       line = next;
     }
-    std::vector<std::string> after = Snapshot(m);
-    if (after == now_lines) settled = true;
-    now_lines = std::move(after);
+    const std::uint64_t changed_to = Digest(m);
+    if (changed_to == digest) settled = true;
+    digest = changed_to;
   }
   result.still_changing = !settled && !o.once && !repeated.empty();
 
-  if (now_lines != original) {
-    result.meaning_changed =
-        MeaningDifference(original, now_lines, AllowedFor(passes, std::move(clicked)));
-    if (result.meaning_changed) {
-      result.output = bytes;
-      return result;
-    }
-  }
+  // The export first: it takes the most room while it runs.
   result.output = c.ExportText();
+  const std::vector<std::string> now_lines = Snapshot(m);
+  if (now_lines == original) return result;
+  // The editor's copy is done with: its memory goes back before the guard
+  // takes the module's tokens twice.
+  project.VBComponents().Remove(c);
+  result.meaning_changed =
+      MeaningDifference(original, now_lines, AllowedFor(passes, std::move(clicked)));
+  if (result.meaning_changed) result.output = bytes;
   return result;
 }
 
