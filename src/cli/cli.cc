@@ -64,7 +64,10 @@ int Main(int argc, char** argv) {
   FormatOptions fo;
   CLI::App* format =
       app.add_subcommand("format", "format module files (stdin to stdout without FILE)");
-  AddSettings(format, fo.settings);
+  format->add_option("--settings", fo.settings,
+                     "use FILE as the settings file for every file, instead of the nearest "
+                     "trevalo.ini or the installed one")
+      ->option_text("FILE");
   CLI::Option* line = format->add_option(
       "--line", fo.line, "format only the procedure holding line N (file lines, header included)");
   line->option_text("N");
@@ -76,9 +79,33 @@ int Main(int argc, char** argv) {
   format->add_flag("-i,--in-place", fo.in_place, "rewrite the files in place");
   format->add_flag("--check", fo.check, "print the files that would change; exit 1 if any");
   format->add_flag("--diff", fo.diff, "print a unified diff of the changes");
-  format->add_option("FILE", fo.files, "module files (.bas, .cls, .frm); - for stdin");
-  format->footer("Passes (without --pass: the run-all command, 全て実行):\n" + PassList() +
-                 "Exit status: 0 done, 1 --check found files to change, 2 bad usage or input.");
+  format->add_option("--exclude", fo.excludes,
+                     "leave out paths this glob matches (as a path below a folder given, or "
+                     "any one of its folder or file names; repeatable)")
+      ->option_text("GLOB")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  format->add_option("-j,--jobs", fo.jobs, "format N files at once (default: one per processor)")
+      ->option_text("N")
+      ->check(CLI::PositiveNumber);
+  format->add_flag("-q,--quiet", fo.quiet, "no summary line after -i or --check");
+  format->add_option("--stdin-filename", fo.stdin_filename,
+                     "the path standard input stands for, in the settings search and messages")
+      ->option_text("PATH");
+  format->add_option("--show-settings", fo.show_settings,
+                     "print the settings file that applies to FILE and exit")
+      ->option_text("FILE");
+  format->add_option("FILE", fo.files,
+                     "module files (.bas, .cls, .frm) and folders of them; - for stdin")
+      ->type_name("");
+  format->footer(
+      "Passes (without --pass: the run-all command, 全て実行):\n" + PassList() +
+      "A folder stands for every .bas, .cls and .frm below it, sorted; hidden folders are\n"
+      "skipped. Without --settings, each file uses the nearest trevalo.ini or .trevalo.ini\n"
+      "in its folder or a folder above it, else the installed one. A file whose meaning\n"
+      "would change is left as it was (exit 2); the other files are still formatted.\n"
+      "Exit status: 0 done, 1 --check found files to change, 2 bad usage or input, or a\n"
+      "file left as it was.");
 
   ProjectOptions lo;
   CLI::App* list = app.add_subcommand(
