@@ -724,7 +724,8 @@ TEST_P(FormatTest, FoldersSettingsPerRepositoryAndExclusions) {
     EXPECT_EQ(r.out, c.expected) << ::testing::PrintToString(c.args);
   }
 
-  const Result named = Run({"format", "--stdin-filename", "repo/new.bas"}, "just text\n");
+  const Result named = Run({"format", "--stdin-filename", "repo/new.bas"},
+                           "Attribute VB_Name = \"two words\"\r\nSub A()\r\nEnd Sub\r\n");
   EXPECT_EQ(named.status, 2) << Describe(named);
   EXPECT_NE(named.err.find("repo/new.bas"), std::string::npos) << named.err;
 
@@ -1206,7 +1207,7 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
   r = Run({"format", "-i", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas", "R/b_util.bas",
            "R/util.bas"});
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(r.out + r.err, "trevalo: 4 files reformatted, 1 file left unchanged, 0 files failed\n");
   EXPECT_EQ(Files("R"), formatted);
   r = Run({"format"}, files.at("alpha v2.bas"));
   EXPECT_EQ(r.status, 0) << Describe(r);
