@@ -412,6 +412,11 @@ class CompoundFileParser {
     for (std::size_t i = 0; i + 1 < name_bytes / 2u; ++i)
       e.name.push_back(static_cast<char16_t>(Get16(r + 2 * i)));
     e.utf8 = ToUtf8(e.name);
+    // Paths are joined with '/', so a name holding one could not be reached.
+    if (id != 0 && e.name.find(u'/') != std::u16string::npos) {
+      Fail("directory entry " + std::to_string(id) + " has a name holding '/': '" + Shown(e.utf8) +
+           "'");
+    }
     e.type = static_cast<std::uint8_t>(r[0x42]);
     std::memcpy(e.clsid, r + 0x50, 16);
     e.state_bits = Get32(r + 0x60);

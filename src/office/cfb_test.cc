@@ -611,6 +611,9 @@ TEST(CompoundFileTest, DamageGivesAnErrorSayingWhatAndWhere) {
          b[s + 0x40] = 8;
        },
        "storage '' holds two entries named"},
+      {"name holding a slash",
+       [&](std::string& b) { b[good.EntryAt(good.IdOf("Small")) + 2] = '/'; },
+       "has a name holding '/': 'S/all'"},
       {"root missing", [&](std::string& b) { b[good.EntryAt(0) + 0x42] = 1; },
        "entry 0 is not the root entry"},
   };
