@@ -1,15 +1,20 @@
-// One fuzz input through the compound file reader and writer and the VBA
-// storage's compression.
+// One fuzz input through the compound file reader and writer, the VBA
+// storage's compression, the dir stream, the zip package and the VBA project
+// of a document.
 #include "fuzz/office_fuzz.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "office/cfb.h"
+#include "office/office_document.h"
 #include "office/ovba_compression.h"
+#include "office/vba_dir.h"
+#include "office/zip_package.h"
 
 namespace trevalo::fuzz {
 
@@ -125,6 +130,83 @@ void CheckCompoundFile(std::string_view bytes) {
   }
 }
 
+// A dir stream that reads is written back as read, and reads again with one
+// more module once one is added.
+void CheckDirStream(std::string_view bytes) {
+  office::DirStream dir;
+  try {
+    dir = office::ParseDir(bytes, "fuzz");
+  } catch (const OfficeError&) {
+    return;
+  }
+  const std::string written = office::SerializeDir(dir);
+  try {
+    office::DirStream back = office::ParseDir(written, "rewritten");
+    if (back.modules.size() != dir.modules.size()) Fault("a rewritten dir stream lost modules");
+    if (office::SerializeDir(back) != written) Fault("a dir stream does not rewrite the same");
+    office::AddDirModule(back, "Added", std::string("A\0d\0d\0", 6), true);
+    office::SetTextOffset(back, 0, 0);
+    const office::DirStream added = office::ParseDir(office::SerializeDir(back), "added");
+    if (added.modules.size() != dir.modules.size() + 1) Fault("an added module was not read back");
+  } catch (const OfficeError& e) {
+    Fault(std::string("a rewritten dir stream was refused: ") + e.what());
+  }
+}
+
+// The bytes as a zip package: every part read, the project found.
+void CheckZip(std::string_view bytes) {
+  try {
+    const office::ZipPackage zip = office::ZipPackage::Parse(std::string(bytes), "fuzz");
+    for (const std::string& part : zip.Parts()) {
+      try {
+        zip.Read(part);
+      } catch (const OfficeError&) {
+      }
+    }
+    office::FindProject(zip, "fuzz");
+  } catch (const OfficeError&) {
+  }
+}
+
+// The bytes as a document: when its project reads, every module changed (and
+// one added) and the document written must read back with the new text.
+void CheckProject(std::string_view bytes) {
+  std::optional<office::OfficeDocument> doc;
+  try {
+    doc.emplace(office::OfficeDocument::Open(std::string(bytes), "fuzz"));
+  } catch (const OfficeError&) {
+    return;
+  }
+  auto& project = doc->project();
+  for (std::size_t i = 0; i < project.modules().size(); ++i) {
+    project.SetSource(i, project.modules()[i].source + "' fuzz\r\n");
+  }
+  try {
+    project.AddModule("Added", office::ModuleKind::kStandard, "Attribute VB_Name = \"Added\"\r\n");
+  } catch (const OfficeError&) {
+    // A code page the converter does not know cannot name a new module.
+  }
+  std::string written;
+  try {
+    written = doc->Save(true);
+  } catch (const OfficeError&) {
+    // A project whose streams read can still be unwritable (a stream name
+    // the format does not allow); that is refused, never a crash.
+    return;
+  }
+  try {
+    const office::OfficeDocument back = office::OfficeDocument::Open(written, "written");
+    if (back.project().modules().size() != project.modules().size())
+      Fault("a written document has another number of modules");
+    for (std::size_t i = 0; i < project.modules().size(); ++i) {
+      if (back.project().modules()[i].source != project.modules()[i].source)
+        Fault("a written module does not read back");
+    }
+  } catch (const OfficeError& e) {
+    Fault(std::string("a written document was refused: ") + e.what());
+  }
+}
+
 }  // namespace
 
 int OfficeOneInput(const std::uint8_t* data, std::size_t size) {
@@ -132,6 +214,13 @@ int OfficeOneInput(const std::uint8_t* data, std::size_t size) {
   CheckCompoundFile(bytes);
   TryDecompress(bytes);
   CheckCompression(bytes);
+  CheckDirStream(bytes);
+  try {
+    CheckDirStream(office::OvbaDecompress(bytes, "fuzz"));
+  } catch (const OfficeError&) {
+  }
+  CheckZip(bytes);
+  CheckProject(bytes);
   return 0;
 }
 

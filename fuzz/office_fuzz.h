@@ -10,8 +10,10 @@ namespace trevalo::fuzz {
 // Runs one input through the readers and writers of Office files: the bytes
 // as a compound file (every stream read, each also decompressed, the file
 // written again, read back and compared, then changed and written once
-// more), the bytes as compressed VBA data, and the bytes compressed and
-// decompressed. Damage may only ever give an OfficeError; any other fault is
+// more), the bytes as compressed VBA data, the bytes compressed and
+// decompressed, the bytes (and their decompression) as a dir stream, as a zip
+// package, and as a document whose VBA project is read, changed, written and
+// read back. Damage may only ever give an OfficeError; any other fault is
 // printed and the process aborts, which is what the fuzzer and the replay
 // test look for.
 int OfficeOneInput(const std::uint8_t* data, std::size_t size);

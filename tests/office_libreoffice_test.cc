@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "office/codepage.h"
@@ -48,6 +49,24 @@ const std::map<std::string, std::vector<std::string>> kByFormat = {
 std::string CopyName(const std::string& fixture) {
   const fs::path p(fixture);
   return p.stem().string() + "_" + p.extension().string().substr(1) + p.extension().string();
+}
+
+// The file LibreOffice is given: the document itself, or for an add-in
+// (which LibreOffice refuses to load) a copy whose main part is declared a
+// workbook; its project part is the one we wrote, byte for byte.
+std::string ForLibreOffice(const fs::path& folder, const std::string& doc) {
+  if (!doc.ends_with(".xlam")) return doc;
+  const office::ZipPackage p = office::ZipPackage::Parse(ReadBinary(folder / doc), doc);
+  std::string types = p.Read("[Content_Types].xml");
+  const std::string addin = "application/vnd.ms-excel.addin.macroEnabled.main+xml";
+  const std::size_t at = types.find(addin);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos) {
+    types.replace(at, addin.size(), "application/vnd.ms-excel.sheet.macroEnabled.main+xml");
+  }
+  const std::string twin = fs::path(doc).stem().string() + "_as_book.xlsm";
+  std::ofstream(folder / twin, std::ios::binary) << p.Write({{"[Content_Types].xml", types}}, {});
+  return twin;
 }
 
 std::string FindOnPath(const std::string& program) {
@@ -135,6 +154,17 @@ std::optional<std::string> TheirCode(const office::ZipPackage& saved, const std:
       ++skip;
     }
     lines.erase(lines.begin(), lines.begin() + static_cast<long>(skip));
+    // Where LibreOffice cannot run VBA (its presentations) it keeps the code
+    // as comments in one Sub named after the module.
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (lines.size() >= 2 && lines.front() == "Sub " + module && lines.back() == "End Sub") {
+      std::vector<std::string> code;
+      for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (!lines[i].starts_with("Rem")) return "not commented out: " + lines[i];
+        code.push_back(lines[i].substr(lines[i].starts_with("Rem ") ? 4 : 3));
+      }
+      lines = code;
+    }
     return Joined(lines);
   }
   return std::nullopt;
@@ -171,7 +201,7 @@ TEST(OfficeLibreOffice, OpensEveryWrittenDocumentWithTheFormattedCode) {
                               (root / "work").string(), (root / "io").string(), "", env);
       ASSERT_EQ(r.status, 0) << doc << ": " << r.err;
       changed += ReadBinary(root / "work" / doc) != ReadBinary(OfficeFixtures() / fixture);
-      convert.push_back(doc);
+      convert.push_back(ForLibreOffice(root / "work", doc));
     }
     const testing::ProgramResult r =
         testing::RunProgram(convert, (root / "work").string(), (root / "io").string(), "", env);
@@ -183,7 +213,7 @@ TEST(OfficeLibreOffice, OpensEveryWrittenDocumentWithTheFormattedCode) {
     for (const std::string& fixture : documents) {
       const std::string doc = CopyName(fixture);
       SCOPED_TRACE(doc);
-      const std::string stem = fs::path(doc).stem().string();
+      const std::string stem = fs::path(ForLibreOffice(root / "work", doc)).stem().string();
       const fs::path saved_path = root / "out" / (stem + "." + format);
       ASSERT_TRUE(fs::exists(saved_path)) << "LibreOffice did not convert it";
       const office::ZipPackage saved = office::ZipPackage::Parse(ReadBinary(saved_path), doc);
