@@ -203,7 +203,6 @@ TEST_F(OfficeCli, DamagedAndUnsupportedDocumentsAreClearErrors) {
     const char* message;
   } cases[] = {
       {"poi_60279.doc", "ThisDocument"},
-      {"poi_WithMacros.ppt", ".ppt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -224,6 +223,32 @@ TEST_F(OfficeCli, DamagedAndUnsupportedDocumentsAreClearErrors) {
   const ProgramResult r = Run({"list", "components", "--settings", kSettings, "db/data.accdb"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("Access"), std::string::npos) << r.err;
+}
+
+// A .ppt lists, exports and checks; writing it is refused by name and it is
+// left as it was.
+TEST_F(OfficeCli, PresentationIsReadButNotWritten) {
+  for (const char* fixture : {"oletools_sample_with_vba.ppt", "poi_WithMacros.ppt"}) {
+    SCOPED_TRACE(fixture);
+    const std::string doc = Copy(fixture);
+    const std::string original = ReadBinary(Work(doc));
+    ProgramResult r = Run({"list", "components", "--settings", kSettings, doc});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Module1"), std::string::npos);
+    r = Run({"export", doc, "--to", "out", "--settings", kSettings});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadBinary(Work("out/Module1.bas")).starts_with("Attribute VB_Name = \"Module1\""));
+    fs::remove_all(Work("out"));
+  }
+  const std::string doc = "oletools_sample_with_vba.ppt";
+  const std::string original = ReadBinary(Work(doc));
+  ProgramResult r = Run({"format", "--check", "--settings", kSettings, doc});
+  EXPECT_EQ(r.status, 1) << r.err;
+  r = Run({"format", "-i", "--settings", kSettings, doc});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(doc + ": the VBA project of a .ppt file is read only"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(ReadBinary(Work(doc)), original);
 }
 
 TEST_F(OfficeCli, FormatWritesTheNewDocumentToStdoutOrShowsADiff) {

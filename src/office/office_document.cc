@@ -8,6 +8,7 @@
 
 #include "office/cfb.h"
 #include "office/office_error.h"
+#include "office/ppt_project.h"
 #include "office/zip_package.h"
 
 namespace trevalo::office {
@@ -81,7 +82,16 @@ OfficeDocument OfficeDocument::Open(std::string bytes, const std::string& path) 
   } else if (d.file_->IsStorage("Macros")) {
     d.root_ = "Macros";
   } else if (d.file_->IsStream("PowerPoint Document")) {
-    throw OfficeError(path + ": the VBA project of a .ppt file cannot be read yet");
+    auto project = FindPowerPointProject(d.file_->ReadStream("PowerPoint Document"),
+                                         path + ": PowerPoint Document");
+    if (!project) throw OfficeError(path + ": holds no VBA project");
+    // Writing it back would move every record after it, and the stream's
+    // offset tables with them.
+    d.read_only_ = true;
+    d.file_ = std::make_unique<CompoundFile>(CompoundFile::Parse(*project, path + ": VBA storage"));
+    d.project_ = VbaProject::Read(*d.file_, "", path);
+    d.signed_ = HasSignatureStreams(*d.file_, "");
+    return d;
   } else {
     throw OfficeError(path + ": holds no VBA project");
   }
@@ -91,6 +101,11 @@ OfficeDocument OfficeDocument::Open(std::string bytes, const std::string& path) 
 }
 
 std::string OfficeDocument::Save(bool remove_signature) const {
+  if (read_only_) {
+    throw OfficeError(path_ +
+                      ": the VBA project of a .ppt file is read only: Trevalo lists and exports "
+                      "it but does not write it back (save the presentation as .pptm)");
+  }
   if (signed_ && !remove_signature) {
     throw OfficeError(path_ +
                       ": the VBA project is digitally signed; writing it would break the "

@@ -50,6 +50,7 @@ class OfficeDocument {
   std::string root_;  // the project's storage in the compound file
   VbaProject project_;
   bool signed_ = false;
+  bool read_only_ = false;  // a .ppt: read, never written
 };
 
 }  // namespace trevalo::office

@@ -296,6 +296,24 @@ TEST_F(Documents, AddedModulesReadBackWithTheirKinds) {
   }
 }
 
+// The project inside a .ppt (a compressed compound file in one of the
+// presentation's records) reads; it is never written back.
+TEST_F(Documents, PresentationProjectsAreReadOnly) {
+  const struct {
+    const char* file;
+    int codepage;
+  } cases[] = {{"oletools_sample_with_vba.ppt", 949}, {"poi_WithMacros.ppt", 936}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    OfficeDocument d = OfficeDocument::Open(Bytes(c.file), c.file);
+    EXPECT_EQ(d.project().codepage(), c.codepage);
+    EXPECT_EQ(Listing(d.project()), "Module1 std");
+    EXPECT_NE(d.project().modules()[0].source.find("Sub "), std::string::npos);
+    d.project().SetSource(0, d.project().modules()[0].source + "' x\r\n");
+    EXPECT_THROW(d.Save(false), OfficeError);
+  }
+}
+
 TEST_F(Documents, AccessDatabasesAndOtherFilesAreRefusedByName) {
   EXPECT_THROW(OfficeDocument::Open(std::string(4, '\0') + "Standard Jet DB" + std::string(100, '\0'),
                                     "db.mdb"),
