@@ -271,6 +271,39 @@ TEST_F(OfficeCli, FormatWritesTheNewDocumentToStdoutOrShowsADiff) {
   EXPECT_EQ(r.out, doc + "\n");
 }
 
+// export writes the dated folder beside the document, or with --to the
+// given folder, where it overwrites files of the same names and deletes
+// nothing.
+TEST_F(OfficeCli, ExportWritesBesideTheDocumentOrIntoAFolder) {
+  fs::create_directory(Work("books"));
+  const std::string doc = Copy("poi_39234.xls", "books/poi_39234.xls");
+  ProgramResult r = Run({"export", doc, "--settings", kSettings});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto dated = Files(Work("books/Tmp20010203"));
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : dated) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"JML.bas", "Loader.cls", "Sheet1.cls", "Sheet2.cls",
+                                             "Sheet3.cls", "ThisWorkbook.cls", "UTIL.cls"}));
+  // A class module's file carries the header the editor writes on export.
+  EXPECT_TRUE(dated.at("Loader.cls").starts_with(
+      "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\n"
+      "Attribute VB_Name = \"Loader\"\r\nAttribute VB_GlobalNameSpace = False\r\n"));
+  EXPECT_EQ(dated.at("Loader.cls").find("VB_Base"), std::string::npos);
+
+  fs::create_directories(Work("src/vba"));
+  std::ofstream(Work("src/vba/JML.bas")) << "old";
+  std::ofstream(Work("src/vba/notes.txt")) << "kept";
+  r = Run({"export", doc, "--to", "src/vba", "--settings", kSettings});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto into = Files(Work("src/vba"));
+  EXPECT_EQ(into.at("notes.txt"), "kept");
+  EXPECT_EQ(into.at("JML.bas"), dated.at("JML.bas"));
+  EXPECT_EQ(into.size(), dated.size() + 1);
+  r = Run({"export", doc, "--to", "new/deeper", "--settings", kSettings});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Files(Work("new/deeper")), dated);
+}
+
 TEST_F(OfficeCli, ImportAddsModulesUnderFreeNames) {
   const std::string doc = Copy("poi_SimpleMacro.xlsm");
   std::ofstream(Work("Module1.bas"), std::ios::binary)
