@@ -190,6 +190,13 @@ std::string ZipPackage::Read(const std::string& part) const {
     throw OfficeError(what_ + ": part " + part + " claims " + std::to_string(st.size) +
                       " bytes, more than an Office part can hold");
   }
+  // Deflate cannot expand data more than about a thousandfold; a part that
+  // claims more is a bomb or a lie, refused before memory is spent on it.
+  if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > st.comp_size * 1100 + 1024) {
+    throw OfficeError(what_ + ": part " + part + " claims " + std::to_string(st.size) +
+                      " bytes from " + std::to_string(st.comp_size) +
+                      " compressed bytes, more than deflate can give (a zip bomb?)");
+  }
   zip_file_t* f = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(index), 0);
   if (!f) {
     throw OfficeError(what_ + ": part " + part + ": " + zip_strerror(z.get()));

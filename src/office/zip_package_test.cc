@@ -137,11 +137,26 @@ TEST(ZipPackage, DamagedArchivesAreClearErrors) {
   }
   // A part whose checksum in the central directory does not match its data.
   std::string bad = good;
-  const std::size_t name = bad.rfind("book/code/project.bin");
-  const std::size_t header = bad.rfind("PK\x01\x02", name);
+  const std::size_t header = bad.rfind("PK\x01\x02", bad.rfind("book/code/project.bin"));
   ASSERT_NE(header, std::string::npos);
   bad[header + 16] ^= 0x55;
   EXPECT_THROW(ZipPackage::Parse(bad, "bad.xlsm").Read("book/code/project.bin"), OfficeError);
+  // A part whose stated size is far more than its compressed bytes can give.
+  // Its uncompressed size grows by 0x10000000 in both of its headers.
+  std::string bomb = good;
+  const std::string name = "book/code/project.bin";
+  const std::size_t central = bomb.rfind("PK\x01\x02", bomb.rfind(name));
+  bomb[central + 24 + 3] = '\x10';
+  const std::size_t local = bomb.rfind("PK\x03\x04", bomb.find(name));
+  bomb[local + 22 + 3] = '\x10';
+  try {
+    ZipPackage::Parse(bomb, "bomb.xlsm").Read(name);
+    FAIL() << "read a part that claims 256 MB";
+  } catch (const OfficeError& e) {
+    EXPECT_NE(std::string(e.what()).find("bomb.xlsm: part book/code/project.bin claims"),
+              std::string::npos)
+        << e.what();
+  }
   const ZipPackage p = ZipPackage::Parse(good, "book.xlsm");
   try {
     p.Read("missing.bin");
