@@ -284,8 +284,23 @@ TEST_F(Documents, AddedModulesReadBackWithTheirKinds) {
     EXPECT_EQ(taken, name + "1");
     d.project().AddModule("NewClass", ModuleKind::kClass,
                           "Attribute VB_Name = \"NewClass\"\r\nPublic X As Long\r\n");
-    const OfficeDocument again = OfficeDocument::Open(d.Save(false), file);
+    const std::string saved = d.Save(false);
+    const OfficeDocument again = OfficeDocument::Open(saved, file);
     ASSERT_EQ(again.project().modules().size(), n + 2);
+    // The PROJECT stream names the class, PROJECTwm both new modules.
+    std::string part;
+    const CompoundFile cf = ProjectFile(saved, file, &part);
+    const std::string root = cf.IsStorage("_VBA_PROJECT_CUR") ? "_VBA_PROJECT_CUR/"
+                             : cf.IsStorage("Macros")         ? "Macros/"
+                                                              : "";
+    const std::string project = cf.ReadStream(root + "PROJECT");
+    EXPECT_NE(project.find("\r\nClass=NewClass\r\n"), std::string::npos) << project;
+    EXPECT_NE(project.find("\r\nModule=" + name + "1\r\n"), std::string::npos) << project;
+    EXPECT_LT(project.find("Class=NewClass"), project.find("Name="));
+    const std::string wm = cf.ReadStream(root + "PROJECTwm");
+    EXPECT_NE(wm.find("NewClass" + std::string(1, '\0') + Utf8ToUtf16Le("NewClass")),
+              std::string::npos);
+    EXPECT_TRUE(wm.ends_with(std::string(2, '\0')));
     EXPECT_EQ(again.project().modules()[n].name, name + "1");
     EXPECT_EQ(again.project().modules()[n].kind, ModuleKind::kStandard);
     EXPECT_EQ(again.project().modules()[n + 1].name, "NewClass");
