@@ -110,6 +110,10 @@ VbaProject VbaProject::Read(const CompoundFile& file, const std::string& root,
     const std::string stream = m.stream_name_unicode.empty()
                                    ? Text(m.stream_name, cp)
                                    : Utf16LeToUtf8(m.stream_name_unicode);
+    if (stream.empty() || stream.find('/') != std::string::npos) {
+      throw OfficeError(what + ": module " + r.name + ": its stream name \"" + stream +
+                        "\" cannot name a stream");
+    }
     const std::string path = p.Path("VBA/" + stream);
     if (!file.IsStream(path)) {
       throw OfficeError(what + ": module " + r.name + ": its stream " + path + " is missing");
