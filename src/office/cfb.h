@@ -10,7 +10,14 @@
 // included), class ids, state bits, times, empty storages and the sector
 // size (512 or 4096 bytes). What does not survive a rewrite is what nobody
 // can see: the order of directory entries, the place of sectors, unused
-// sectors and entries, and the shape of the sibling trees.
+// sectors and entries, entries the directory tree does not reach, and the
+// shape of the sibling trees.
+//
+// Additions to the interface first agreed (all source compatible): Create,
+// Info with EntryInfo, and MajorVersion. Behaviour to know: Parse refuses a
+// storage holding two names equal but for letter case, and a name holding
+// '/', as paths could not tell them apart; errors of every member name the
+// file as `what` did.
 #pragma once
 
 #include <cstdint>
@@ -84,7 +91,8 @@ class CompoundFile {
   // header keeps the original major version and so the sector size.
   std::string Serialize() const;
 
-  // The major version: 3 (512-byte sectors) or 4 (4096-byte sectors).
+  // Added beside the agreed interface: the major version, 3 (512-byte
+  // sectors) or 4 (4096-byte sectors).
   int MajorVersion() const { return major_version_; }
 
  private:

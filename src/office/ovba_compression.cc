@@ -50,7 +50,9 @@ std::string OvbaDecompress(std::string_view c, const std::string& what) {
                       Hex(in[0]) + ")");
   }
   std::string out;
-  out.resize(std::max<std::size_t>(c.size() * 3, kChunkData));
+  // Text comes back about three times as large; the buffer grows past that
+  // as needed, and a large input does not reserve a huge buffer at once.
+  out.resize(std::clamp<std::size_t>(c.size() * 3, kChunkData, std::size_t{64} << 20));
   std::size_t w = 0;
   auto room = [&](std::size_t n) {
     if (w + n > out.size()) out.resize(std::max(out.size() * 2, w + n));
