@@ -30,6 +30,17 @@ std::optional<std::string> Convert(const std::string& from, const std::string& t
     }
     out.resize(out.size() * 2);
   }
+  // Converters that combine characters (1255, 1258) hold the last one back
+  // until they are told the input ended.
+  while (ok) {
+    char* outp = out.data() + used;
+    std::size_t outleft = out.size() - used;
+    const std::size_t r = iconv(cd, nullptr, nullptr, &outp, &outleft);
+    used = out.size() - outleft;
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno != E2BIG) ok = false;
+    else out.resize(out.size() * 2);
+  }
   iconv_close(cd);
   if (!ok) return std::nullopt;
   out.resize(used);
