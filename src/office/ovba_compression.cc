@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -19,9 +20,8 @@ constexpr std::size_t kMaxChunkTokens = 4096;  // token bytes a size field can d
 // chunk are already out: the fewest that can reach back to the chunk start,
 // at least 4 and (for chunks that decompress past 4096 bytes) at most 12.
 inline unsigned OffsetBits(std::size_t d) {
-  unsigned bits = 4;
-  while (bits < 12 && (std::size_t{1} << bits) < d) ++bits;
-  return bits;
+  const unsigned bits = d <= 16 ? 4u : static_cast<unsigned>(std::bit_width(d - 1));
+  return bits < 12 ? bits : 12u;
 }
 
 std::string Hex(unsigned v) {
@@ -196,46 +196,45 @@ std::size_t CompressChunk(const unsigned char* chunk, std::size_t left, Matcher&
                           std::string& out) {
   const std::size_t n = std::min(kChunkData, left);
   m.Reset(chunk);
-  const std::size_t header_at = out.size();
-  out.append(2, '\0');
-  const std::size_t tokens_at = out.size();
+  // The chunk is built in place, header first, and appended whole.
+  unsigned char buf[2 + kMaxChunkTokens];
+  std::size_t w = 2;
   std::size_t d = 0;
   while (d < n) {
     // A full sequence (flag byte and eight copy tokens) takes 17 bytes;
     // close the chunk before one that might not fit.
-    if (out.size() - tokens_at + 17 > kMaxChunkTokens) break;
-    const std::size_t flag_at = out.size();
-    out.push_back('\0');
+    if (w - 2 + 17 > kMaxChunkTokens) break;
+    const std::size_t flag_at = w++;
     unsigned flags = 0;
     for (int bit = 0; bit < 8 && d < n; ++bit) {
       std::size_t length = 0;
       std::size_t distance = 0;
+      const unsigned bits = OffsetBits(d);
       if (d > 0 && d + 3 <= n) {
-        const unsigned bits = OffsetBits(d);
         const std::size_t max_len = std::min<std::size_t>((0xFFFFu >> bits) + 3, n - d);
         length = m.Find(d, max_len, &distance);
       }
       if (length == 0) {
         if (d + 3 <= n) m.Insert(d);
-        out.push_back(static_cast<char>(chunk[d]));
+        buf[w++] = chunk[d];
         ++d;
         continue;
       }
-      const unsigned bits = OffsetBits(d);
       const unsigned token = static_cast<unsigned>(((distance - 1) << (16 - bits)) | (length - 3));
-      out.push_back(static_cast<char>(token & 0xFF));
-      out.push_back(static_cast<char>(token >> 8));
+      buf[w++] = static_cast<unsigned char>(token & 0xFF);
+      buf[w++] = static_cast<unsigned char>(token >> 8);
       flags |= 1u << bit;
       const std::size_t stop = std::min(d + length, n >= 2 ? n - 2 : 0);
       for (std::size_t k = d; k < stop; ++k) m.Insert(k);
       d += length;
     }
-    out[flag_at] = static_cast<char>(flags);
+    buf[flag_at] = static_cast<unsigned char>(flags);
   }
-  const std::size_t size = out.size() - header_at;  // header included
-  const unsigned header = 0x8000u | 0x3000u | static_cast<unsigned>(size - 3);
-  out[header_at] = static_cast<char>(header & 0xFF);
-  out[header_at + 1] = static_cast<char>(header >> 8);
+  const unsigned header =
+      0x8000u | 0x3000u | static_cast<unsigned>(w - 3);  // w includes the header
+  buf[0] = static_cast<unsigned char>(header & 0xFF);
+  buf[1] = static_cast<unsigned char>(header >> 8);
+  out.append(reinterpret_cast<const char*>(buf), w);
   return d;
 }
 
