@@ -18,6 +18,7 @@
 #include "addin/commands.h"
 #include "cli/diff.h"
 #include "cli/format_inputs.h"
+#include "cli/office_project.h"
 #include "cli/session.h"
 #include "editor/vbe.h"
 #include "formatter/locator.h"
@@ -399,6 +400,7 @@ std::string FormatFileBytes(VBE& vbe, const std::string& path, const std::string
 void SetPassAfterEachClickForTesting(FormattingPass pass) { g_pass_for_testing = pass; }
 
 int RunFormat(const FormatOptions& o) {
+  if (NamesDocuments(o.files)) return RunFormatDocuments(o);
   const std::vector<FormattingPass> passes = ResolvePasses(o);
   if (o.line_given && o.line < 1) {
     throw UsageError("--line " + std::to_string(o.line) + ": a line number counts from 1");
