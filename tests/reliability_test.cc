@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formatter/meaning_check.h"
-#include "formatter/vba_tokens.h"
+#include "vba/tokens.h"
 #include "platform/files.h"
 #include "testing/format_harness.h"
 #include "testing/test_editor.h"

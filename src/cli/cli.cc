@@ -34,6 +34,16 @@ void AddSettings(CLI::App* app, std::string& settings) {
       ->option_text("FILE");
 }
 
+// --render on every command that loads code; TREVALO_RENDER is its default.
+void AddRender(CLI::App* app, std::string& render) {
+  app->add_option("--render", render,
+                  "vbe: store lines as the VBA editor renders them (default); none: exactly "
+                  "as written (default from TREVALO_RENDER)")
+      ->option_text("vbe|none")
+      ->envname("TREVALO_RENDER")
+      ->check(CLI::IsMember({"vbe", "none"}));
+}
+
 void AddAt(CLI::App* app, std::string& at, const char* what) {
   app->add_option("--at", at, what)->option_text("COMPONENT");
 }
@@ -58,13 +68,17 @@ int Main(int argc, char** argv) {
       "Run 'trevalo COMMAND --help' for the options of a command.\n"
       "Environment: SOURCE_DATE_EPOCH pins the clock, TMPDIR moves the temporary folder,\n"
       "TREVALO_CODEPAGE names the legacy code page (default 932), TREVALO_HOME the install "
-      "folder.\n"
+      "folder,\n"
+      "TREVALO_RENDER the default of --render (vbe: lines stored as the VBA editor renders\n"
+      "them; none: exactly as written).\n"
       "Exit status: 0 done, 1 --check found changes, 2 bad usage or input.");
 
+  std::string render = "vbe";
   FormatOptions fo;
   CLI::App* format =
       app.add_subcommand("format", "format module files (stdin to stdout without FILE)");
   AddSettings(format, fo.settings);
+  AddRender(format, render);
   CLI::Option* line = format->add_option(
       "--line", fo.line, "format only the procedure holding line N (file lines, header included)");
   line->option_text("N");
@@ -78,6 +92,8 @@ int Main(int argc, char** argv) {
   format->add_flag("--diff", fo.diff, "print a unified diff of the changes");
   format->add_option("FILE", fo.files, "module files (.bas, .cls, .frm); - for stdin");
   format->footer("Passes (without --pass: the run-all command, 全て実行):\n" + PassList() +
+                 "  none                only load and write back: the module as the editor "
+                 "stores it\n" +
                  "Exit status: 0 done, 1 --check found files to change, 2 bad usage or input.");
 
   ProjectOptions lo;
@@ -90,6 +106,7 @@ int Main(int argc, char** argv) {
                    "the active pane: component and code line (default: the first, line 1)")
       ->option_text("COMPONENT:LINE");
   AddSettings(list, lo.settings);
+  AddRender(list, render);
   list->add_option("PROJECT_DIR", lo.project, "folder of module files")->required();
   list->footer(
       "Opens the list window at --at, chooses the scope and KIND, presses 表示 and\n"
@@ -102,6 +119,7 @@ int Main(int argc, char** argv) {
   exp->add_option("PROJECT_DIR", eo.project, "folder of module files")->required();
   AddAt(exp, eo.at, "the component of the active pane (default: the first)");
   AddSettings(exp, eo.settings);
+  AddRender(exp, render);
   exp->footer(kShortStatus);
 
   ProjectOptions co;
@@ -110,6 +128,7 @@ int Main(int argc, char** argv) {
   compact->add_option("PROJECT_DIR", co.project, "folder of module files")->required();
   AddAt(compact, co.at, "the component of the active pane (default: the first)");
   AddSettings(compact, co.settings);
+  AddRender(compact, render);
   compact->footer("The rebuilt components are written back into PROJECT_DIR.\n" +
                   std::string(kShortStatus));
 
@@ -119,6 +138,7 @@ int Main(int argc, char** argv) {
   imp->add_option("FILE", io.files, "the files chosen (those ending in bas or frm are imported)")
       ->required();
   AddSettings(imp, io.settings);
+  AddRender(imp, render);
   imp->footer("The new components are written into PROJECT_DIR as NAME.bas / NAME.frm.\n" +
               std::string(kShortStatus));
 
@@ -127,12 +147,14 @@ int Main(int argc, char** argv) {
       app.add_subcommand("close-all", "run the close-all command on PROJECT_DIR (changes no file)");
   close_all->add_option("PROJECT_DIR", wo.project, "folder of module files")->required();
   AddSettings(close_all, wo.settings);
+  AddRender(close_all, render);
   close_all->footer(kShortStatus);
 
   std::string shell_settings;
   std::vector<std::string> shell_projects;
   CLI::App* shell = app.add_subcommand("shell", "a scripted editor session read from stdin");
   AddSettings(shell, shell_settings);
+  AddRender(shell, render);
   shell->add_option("PROJECT_DIR", shell_projects, "project folders")->required();
   shell->footer(
       "Commands, one per line (# starts a comment line; \"...\" holds blanks, \"\" a quote):\n"
@@ -177,6 +199,9 @@ int Main(int argc, char** argv) {
     return code == 0 ? 0 : kBadUsage;
   }
   fo.line_given = line->count() > 0;
+  RenderMode mode = RenderMode::kVbe;
+  ParseRenderMode(render, mode);
+  UseRendering(mode);
 
   try {
     if (*format) return RunFormat(fo);

@@ -33,12 +33,19 @@ void CliUi::RunModal(forms::Form& form) {
 
 std::string ExtensionFor(int type) { return ExtensionForType(type).value_or(".bas"); }
 
+namespace {
+RenderMode g_rendering = RenderMode::kVbe;
+}  // namespace
+
+void UseRendering(RenderMode mode) { g_rendering = mode; }
+
 void UseSettings(const std::string& settings) {
   SetSettingsFileOverride(settings.empty() ? "" : files::AbsolutePath(settings));
 }
 
 Session::Session(std::ostream& messages, const std::string& settings)
     : ui_(messages), settings_(settings) {
+  vbe_.SetRendering(g_rendering);
   SetUi(&ui_);
   qv_VBE = &vbe_;
   UseSettings(settings_);

@@ -101,4 +101,8 @@ std::string ExtensionFor(int type);
 // absolute), and qv_IniPath from the install folder.
 void UseSettings(const std::string& settings);
 
+// The rendering every Session's editor starts with (--render; the editor's
+// own rendering unless the command line says otherwise).
+void UseRendering(RenderMode mode);
+
 }  // namespace trevalo::cli

@@ -49,6 +49,29 @@ void CodeModule::Changed(long) {
   blocks_valid_ = false;
 }
 
+LineStart CodeModule::StartAt(long line) const {
+  // Up to the first line of the logical line above, then down again.
+  auto marked = [](const std::string& t) {
+    std::size_t e = t.size();
+    while (e > 0 && t[e - 1] == ' ') --e;
+    return e >= 2 && t[e - 1] == '_' && t[e - 2] == ' ';
+  };
+  long k = line - 1;
+  if (k < 1 || !marked(At(k).text)) return LineStart::kFresh;
+  while (k > 1 && marked(At(k - 1).text)) --k;
+  LineStart start = LineStart::kFresh;
+  for (; k < line; ++k) start = StartAfter(At(k).text, start);
+  return start;
+}
+
+void CodeModule::Render(long line, std::vector<StoredLine>& lines) const {
+  if (parent_->Collection().Parent().VBE().Rendering() != RenderMode::kVbe || lines.empty()) return;
+  std::vector<std::string*> texts;
+  texts.reserve(lines.size());
+  for (StoredLine& l : lines) texts.push_back(&l.text);
+  RenderLines(texts.data(), texts.size(), StartAt(line));
+}
+
 LineSource CodeModule::Source() const {
   return [this](long i) -> const std::string& { return At(i).text; };
 }
@@ -95,6 +118,7 @@ void CodeModule::InsertLines(long line, std::string_view text) {
   std::vector<StoredLine> added;
   added.reserve(pieces.size());
   for (auto& p : pieces) added.push_back(StoredLine{std::move(p), default_eol_, {}});
+  Render(line, added);
   // Lines added after a last line without a line ending take that layout on:
   // the file still ends without one.
   if (line == CountOfLines() + 1 &&
@@ -132,6 +156,11 @@ void CodeModule::DeleteLines(long start, long count) {
 void CodeModule::ReplaceLine(long line, std::string_view text) {
   CheckLine(line, "ReplaceLine");
   std::vector<std::string> pieces = SplitText(text);
+  if (parent_->Collection().Parent().VBE().Rendering() == RenderMode::kVbe) {
+    std::vector<std::string*> texts;
+    for (std::string& p : pieces) texts.push_back(&p);
+    RenderLines(texts.data(), texts.size(), StartAt(line));
+  }
   if (pieces.size() == 1) {
     // The common case: one line for one, nothing moves.
     index_.BeforeEdit(line, 1, CountOfLines(), Source());
@@ -156,6 +185,7 @@ void CodeModule::ReplaceLine(long line, std::string_view text) {
 }
 
 void CodeModule::SetStoredLines(std::vector<StoredLine> lines) {
+  Render(1, lines);
   lines_.Assign(std::move(lines));
   orphans_.clear();
   emptied_without_final_eol_ = false;

@@ -12,6 +12,7 @@
 
 #include "editor/gap_vector.h"
 #include "editor/procedure_index.h"
+#include "vba/render.h"
 
 namespace trevalo {
 
@@ -51,6 +52,10 @@ class CodeModule {
   long CountOfLines() const { return static_cast<long>(lines_.size()); }
   // The last line of the declarations section (0 when it is empty).
   long CountOfDeclarationLines() const;
+
+  // Every line that enters the module (InsertLines, ReplaceLine,
+  // SetStoredLines) is stored as the editor renders it, unless the editor's
+  // rendering is switched off (VBE::SetRendering).
 
   // Inserts before `line` (CountOfLines() + 1 appends); CR LF, LF or CR in
   // `text` makes several lines. Throws EditorError for a line out of range.
@@ -99,6 +104,10 @@ class CodeModule {
   // up to date.
   void Splice(long line, long removed, std::vector<StoredLine> added);
   LineSource Source() const;
+  // Renders lines about to be stored before `line` (when rendering is on).
+  void Render(long line, std::vector<StoredLine>& lines) const;
+  // Where line `line` starts, from the stored lines above it.
+  LineStart StartAt(long line) const;
 
   VBComponent* parent_;
   std::unique_ptr<trevalo::CodePane> pane_;

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "formatter/statement.h"
-#include "formatter/vba_tokens.h"
+#include "vba/tokens.h"
 #include "platform/text.h"
 
 namespace trevalo {

@@ -1,7 +1,7 @@
 // The VBA tokenizer. It reads a logical line at a time (physical lines joined
 // at their continuations), because a comment, a single-line If and a label are
 // only known from the whole logical line.
-#include "formatter/vba_tokens.h"
+#include "vba/tokens.h"
 
 #include <algorithm>
 #include <array>
@@ -362,6 +362,16 @@ bool LineContinues(std::string_view line) {
   return e.comment || !e.open_string;
 }
 
+bool PieceContinues(std::string_view line, bool& in_comment) {
+  bool continues = EndsWithMark(line);
+  if (!in_comment) {
+    const LineEnd e = ScanLineEnd(line);
+    in_comment = e.comment;
+    continues = continues && (e.comment || !e.open_string);
+  }
+  return continues;
+}
+
 bool IsVbaKeyword(std::string_view word) {
   for (std::string_view k : kKeywords) {
     if (SameWord(word, k)) return true;
@@ -376,13 +386,7 @@ std::vector<Token> TokenizeVba(const std::vector<std::string>& lines) {
   bool in_comment = false;  // the logical line so far has entered a comment
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const long number = static_cast<long>(k) + 1;
-    bool continues = EndsWithMark(lines[k]);
-    if (!in_comment) {
-      const LineEnd e = ScanLineEnd(lines[k]);
-      in_comment = e.comment;
-      continues = continues && (e.comment || !e.open_string);
-    }
-    continues = continues && k + 1 < lines.size();
+    const bool continues = PieceContinues(lines[k], in_comment) && k + 1 < lines.size();
     const std::string_view part =
         continues ? WithoutContinuation(lines[k]) : std::string_view(lines[k]);
     logical += part;
