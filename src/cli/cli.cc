@@ -2,6 +2,7 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
 #include "addin/registration.h"
@@ -35,12 +36,12 @@ void AddSettings(CLI::App* app, std::string& settings) {
 }
 
 // --render on every command that loads code; TREVALO_RENDER is its default.
-void AddRender(CLI::App* app, std::string& render) {
-  app->add_option("--render", render,
-                  "vbe: store lines as the VBA editor renders them (default); none: exactly "
-                  "as written (default from TREVALO_RENDER)")
+CLI::Option* AddRender(CLI::App* app, std::string& render) {
+  return app
+      ->add_option("--render", render,
+                   "vbe: store lines as the VBA editor renders them (default); none: exactly "
+                   "as written (default from TREVALO_RENDER)")
       ->option_text("vbe|none")
-      ->envname("TREVALO_RENDER")
       ->check(CLI::IsMember({"vbe", "none"}));
 }
 
@@ -73,12 +74,24 @@ int Main(int argc, char** argv) {
       "them; none: exactly as written).\n"
       "Exit status: 0 done, 1 --check found changes, 2 bad usage or input.");
 
+  // The default rendering comes from TREVALO_RENDER; a value that names no
+  // mode is reported when a command that loads code runs without --render.
   std::string render = "vbe";
+  std::string bad_render_env;
+  if (const char* env = std::getenv("TREVALO_RENDER"); env && *env) {
+    RenderMode m;
+    if (ParseRenderMode(env, m)) {
+      render = env;
+    } else {
+      bad_render_env = env;
+    }
+  }
+  std::vector<std::pair<CLI::App*, CLI::Option*>> render_options;
   FormatOptions fo;
   CLI::App* format =
       app.add_subcommand("format", "format module files (stdin to stdout without FILE)");
   AddSettings(format, fo.settings);
-  AddRender(format, render);
+  render_options.emplace_back(format, AddRender(format, render));
   CLI::Option* line = format->add_option(
       "--line", fo.line, "format only the procedure holding line N (file lines, header included)");
   line->option_text("N");
@@ -106,7 +119,7 @@ int Main(int argc, char** argv) {
                    "the active pane: component and code line (default: the first, line 1)")
       ->option_text("COMPONENT:LINE");
   AddSettings(list, lo.settings);
-  AddRender(list, render);
+  render_options.emplace_back(list, AddRender(list, render));
   list->add_option("PROJECT_DIR", lo.project, "folder of module files")->required();
   list->footer(
       "Opens the list window at --at, chooses the scope and KIND, presses 表示 and\n"
@@ -119,7 +132,7 @@ int Main(int argc, char** argv) {
   exp->add_option("PROJECT_DIR", eo.project, "folder of module files")->required();
   AddAt(exp, eo.at, "the component of the active pane (default: the first)");
   AddSettings(exp, eo.settings);
-  AddRender(exp, render);
+  render_options.emplace_back(exp, AddRender(exp, render));
   exp->footer(kShortStatus);
 
   ProjectOptions co;
@@ -128,7 +141,7 @@ int Main(int argc, char** argv) {
   compact->add_option("PROJECT_DIR", co.project, "folder of module files")->required();
   AddAt(compact, co.at, "the component of the active pane (default: the first)");
   AddSettings(compact, co.settings);
-  AddRender(compact, render);
+  render_options.emplace_back(compact, AddRender(compact, render));
   compact->footer("The rebuilt components are written back into PROJECT_DIR.\n" +
                   std::string(kShortStatus));
 
@@ -138,7 +151,7 @@ int Main(int argc, char** argv) {
   imp->add_option("FILE", io.files, "the files chosen (those ending in bas or frm are imported)")
       ->required();
   AddSettings(imp, io.settings);
-  AddRender(imp, render);
+  render_options.emplace_back(imp, AddRender(imp, render));
   imp->footer("The new components are written into PROJECT_DIR as NAME.bas / NAME.frm.\n" +
               std::string(kShortStatus));
 
@@ -147,14 +160,14 @@ int Main(int argc, char** argv) {
       app.add_subcommand("close-all", "run the close-all command on PROJECT_DIR (changes no file)");
   close_all->add_option("PROJECT_DIR", wo.project, "folder of module files")->required();
   AddSettings(close_all, wo.settings);
-  AddRender(close_all, render);
+  render_options.emplace_back(close_all, AddRender(close_all, render));
   close_all->footer(kShortStatus);
 
   std::string shell_settings;
   std::vector<std::string> shell_projects;
   CLI::App* shell = app.add_subcommand("shell", "a scripted editor session read from stdin");
   AddSettings(shell, shell_settings);
-  AddRender(shell, render);
+  render_options.emplace_back(shell, AddRender(shell, render));
   shell->add_option("PROJECT_DIR", shell_projects, "project folders")->required();
   shell->footer(
       "Commands, one per line (# starts a comment line; \"...\" holds blanks, \"\" a quote):\n"
@@ -202,6 +215,17 @@ int Main(int argc, char** argv) {
   RenderMode mode = RenderMode::kVbe;
   ParseRenderMode(render, mode);
   UseRendering(mode);
+  bool render_given = false;
+  bool loads_code = false;
+  for (const auto& [command, option] : render_options) {
+    render_given = render_given || option->count() > 0;
+    loads_code = loads_code || command->parsed();
+  }
+  if (loads_code && !render_given && !bad_render_env.empty()) {
+    std::cerr << "trevalo: TREVALO_RENDER=" << bad_render_env
+              << ": not a rendering mode (vbe or none)\n";
+    return kBadUsage;
+  }
 
   try {
     if (*format) return RunFormat(fo);
