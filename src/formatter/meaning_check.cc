@@ -6,8 +6,9 @@
 #include <map>
 
 #include "formatter/statement.h"
-#include "vba/tokens.h"
 #include "platform/text.h"
+#include "vba/literals.h"
+#include "vba/tokens.h"
 
 namespace trevalo {
 
@@ -166,9 +167,17 @@ std::vector<Marked> Mark(const std::vector<Token>& tokens, bool template_allowed
   return out;
 }
 
-// A line end and a separating colon end a statement alike.
+// A line end and a separating colon end a statement alike. Names and
+// keywords are read without letter case, and a literal by the one spelling
+// the editor gives its value (5. and 5# are the same number).
 bool SameToken(const Token& a, const Token& b) {
-  return a.kind == b.kind && (a.kind == TokenKind::kEnd || a.text == b.text);
+  if (a.kind != b.kind) return false;
+  if (a.kind == TokenKind::kEnd || a.text == b.text) return true;
+  if (a.kind == TokenKind::kWord) return SameWord(a.text, b.text);
+  std::string x, y;
+  if (a.kind == TokenKind::kNumber) return RenderNumber(a.text, x) && RenderNumber(b.text, y) && x == y;
+  if (a.kind == TokenKind::kDate) return RenderDate(a.text, x) && RenderDate(b.text, y) && x == y;
+  return false;
 }
 
 std::string Where(const Marked& m) { return Describe(m.token) + " in " + m.procedure; }
