@@ -2,9 +2,9 @@
 #include "vba/names.h"
 
 #include <cctype>
-#include <deque>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace trevalo {
 
@@ -118,36 +118,51 @@ const Group kCompilerConstants{kCompilerConstant,
 
 constexpr std::size_t kMaxName = 48;
 
-// Lower-cases `word` into `buf`; false when it is too long to be in a table.
-bool Fold(std::string_view word, char* buf, std::string_view& out) {
-  if (word.size() > kMaxName) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    buf[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
-  }
-  out = std::string_view(buf, word.size());
-  return true;
+// FNV-1a of the lower-case name.
+std::uint32_t HashFolded(std::string_view folded) {
+  std::uint32_t h = 2166136261u;
+  for (char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
 }
 
+// An open-addressing table of the lower-case names: a lookup folds the word
+// once and compares it with at most a few keys, without allocating.
 struct Table {
-  Table() {
+  static constexpr std::size_t kSlots = 2048;  // a power of two, over twice the names
+
+  Table() : slots(kSlots, -1) {
     for (const Group* g : {&kReserved, &kOperators, &kNot, &kValues, &kFunctions, &kTypes,
                            &kObjectType, &kContextualWords, &kLibraryFunctions,
                            &kLibraryClasses, &kMembers, &kConstants, &kCompilerConstants}) {
       for (std::string_view n : g->names) {
         std::string key(n);
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        auto it = map.find(key);
-        if (it == map.end()) {
-          keys.push_back(std::move(key));
-          map.emplace(keys.back(), NameEntry{n, g->flags});
-        } else {
-          it->second.flags |= g->flags;
+        const int found = Find(key);
+        if (found >= 0) {
+          entries[static_cast<std::size_t>(found)].flags |= g->flags;
+          continue;
         }
+        keys.push_back(key);
+        entries.push_back(NameEntry{n, g->flags});
+        std::size_t i = HashFolded(key) & (kSlots - 1);
+        while (slots[i] >= 0) i = (i + 1) & (kSlots - 1);
+        slots[i] = static_cast<int>(entries.size() - 1);
       }
     }
   }
-  std::deque<std::string> keys;  // stable storage for the map's keys
-  std::unordered_map<std::string_view, NameEntry> map;
+
+  int Find(std::string_view folded) const {
+    std::size_t i = HashFolded(folded) & (kSlots - 1);
+    while (slots[i] >= 0) {
+      if (keys[static_cast<std::size_t>(slots[i])] == folded) return slots[i];
+      i = (i + 1) & (kSlots - 1);
+    }
+    return -1;
+  }
+
+  std::vector<int> slots;
+  std::vector<std::string> keys;
+  std::vector<NameEntry> entries;
 };
 
 const Table& TheTable() {
@@ -158,12 +173,15 @@ const Table& TheTable() {
 }  // namespace
 
 const NameEntry* LookupName(std::string_view word) {
+  if (word.empty() || word.size() > kMaxName) return nullptr;
   char buf[kMaxName];
-  std::string_view key;
-  if (!Fold(word, buf, key)) return nullptr;
-  const auto& map = TheTable().map;
-  auto it = map.find(key);
-  return it == map.end() ? nullptr : &it->second;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    buf[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const Table& t = TheTable();
+  const int found = t.Find(std::string_view(buf, word.size()));
+  return found < 0 ? nullptr : &t.entries[static_cast<std::size_t>(found)];
 }
 
 }  // namespace trevalo

@@ -81,6 +81,7 @@ struct Tok {
   bool member = false;       // a word after a member dot or a bang
   bool label_colon = false;  // a label written with its colon
   bool rem = false;          // a comment begun with Rem
+  const NameEntry* entry = nullptr;  // a word's entry in the name tables
 };
 
 class LineRenderer {
@@ -103,11 +104,12 @@ class LineRenderer {
   bool IsOp(const Tok& t, std::string_view op) const {
     return t.kind == K::kOp && (t.spelling.empty() ? Text(t) : t.spelling) == op;
   }
-  bool IsWord(const Tok& t, std::string_view w) const {
-    return t.kind == K::kWord && SameWord(BaseOf(t), w);
+  // `w` is spelled as the name tables spell it.
+  static bool IsWord(const Tok& t, std::string_view w) {
+    return t.kind == K::kWord && t.entry && t.entry->spelling == w;
   }
-  std::string_view BaseOf(const Tok& t) const {
-    std::string_view s = Text(t);
+  std::string_view BaseOf(const Tok& t) const { return BaseOf(Text(t)); }
+  static std::string_view BaseOf(std::string_view s) {
     if (!s.empty() && (IsTypeChar(s.back()) || s.back() == '^')) s.remove_suffix(1);
     return s;
   }
@@ -122,7 +124,7 @@ class LineRenderer {
         return true;
       case K::kWord: {
         if (t.member) return true;
-        const NameEntry* e = LookupName(BaseOf(t));
+        const NameEntry* e = t.entry;
         if (!e) return true;
         if (e->flags & kOperandWord) return true;
         if (e->flags & kReservedWord) return false;
@@ -223,6 +225,7 @@ class LineRenderer {
           // a name the editor reads (s&t); nor is a LongLong mark (x^2).
           if (j < s.size() && (s[j] == '^' || (IsTypeChar(s[j]) && s[j] != '!'))) return false;
           t.kind = K::kWord;
+          t.entry = LookupName(BaseOf(s.substr(i, j - i)));
           if (statement_start && SameWord(word, "Rem")) {
             t.kind = K::kComment;
             t.rem = true;
@@ -256,7 +259,7 @@ class LineRenderer {
         if (t.kind == K::kSep) {
           statement_start = true;
         } else if (t.kind == K::kWord) {
-          statement_start = SameWord(Text(s, i, j), "Then") || SameWord(Text(s, i, j), "Else");
+          statement_start = IsWord(t, "Then") || IsWord(t, "Else");
         } else if (t.kind != K::kLabel) {
           statement_start = false;
         }
@@ -444,13 +447,13 @@ class LineRenderer {
   bool Directive(std::size_t first, std::size_t n) {
     if (first + 1 >= n) return false;
     Tok& w = toks_[first + 1];
-    if (w.kind != K::kWord || w.gap != 0) return false;
+    if (w.kind != K::kWord || w.gap != 0 || !w.entry) return false;
     w.glue = true;
     Spell(w);
     for (std::size_t i = first + 2; i < n; ++i) {
       Tok& t = toks_[i];
       if (t.kind != K::kWord) continue;
-      const NameEntry* e = LookupName(BaseOf(t));
+      const NameEntry* e = t.entry;
       if (e && (e->flags & kCompilerConstant)) {
         Respell(t, e);
       } else if (!t.member) {
@@ -469,9 +472,9 @@ class LineRenderer {
   }
 
   void Spell(Tok& t) {
-    const NameEntry* e = LookupName(BaseOf(t));
+    const NameEntry* e = t.entry;
     if (e && (e->flags & (kReservedWord | kContextual))) Respell(t, e);
-    if (SameWord(Text(t), "EndIf")) t.spelling = "End If";
+    if (IsWord(t, "EndIf")) t.spelling = "End If";
   }
 
   // Whether the word at `k` stands where a name is declared (its spelling is
@@ -554,7 +557,7 @@ class LineRenderer {
   void Case(std::size_t a, std::size_t b, std::size_t k) {
     Tok& t = toks_[k];
     if (k + 1 < toks_.size() && IsOp(toks_[k + 1], ":=")) return;  // a named argument
-    const NameEntry* e = LookupName(BaseOf(t));
+    const NameEntry* e = t.entry;
     if (!e) return;
     if (t.member) {
       // After a dot: a member of the library's classes, or a library name
@@ -568,7 +571,7 @@ class LineRenderer {
     }
     if (e->flags & kReservedWord) {
       Respell(t, e);
-      if (SameWord(Text(t), "EndIf")) t.spelling = "End If";
+      if (e->spelling == "EndIf") t.spelling = "End If";
       return;
     }
     if ((e->flags & kContextual) && ContextAllows(a, b, k)) {
@@ -619,7 +622,7 @@ class LineRenderer {
     if (t.kind == K::kBracket) {
       ++i;
     } else if (t.kind == K::kWord) {
-      const NameEntry* e = LookupName(BaseOf(t));
+      const NameEntry* e = t.entry;
       if (e && (e->flags & (kReservedWord)) && !IsWord(t, "Me") && !t.member) return k;
       ++i;
     } else {
@@ -830,7 +833,7 @@ class LineRenderer {
       if (IsOp(p, ")") || p.kind == K::kBracket) return 0;
       if (p.kind == K::kWord) {
         if (p.member) return IsWord(p, "Print") || IsWord(p, "Assert") ? 1 : 0;
-        const NameEntry* e = LookupName(BaseOf(p));
+        const NameEntry* e = p.entry;
         if (e && (e->flags & kReservedWord) && !(e->flags & kFunctionLike)) return 1;
         if (p.keyword && !(e && (e->flags & kFunctionLike))) return 1;
         return 0;
@@ -840,12 +843,24 @@ class LineRenderer {
     return 1;
   }
 
+  // A decimal integer of an Integer's or a Long's size without leading zero
+  // or type character: already as the editor writes it.
+  static bool PlainInteger(std::string_view s) {
+    if (s.empty() || s.size() > 9 || (s[0] == '0' && s.size() > 1)) return false;
+    for (char c : s) {
+      if (!IsDigit(c)) return false;
+    }
+    return true;
+  }
+
   void AppendToken(const Tok& t, std::string& line, int& col) {
     std::string_view text = Text(t);
     const std::size_t before = line.size();
     switch (t.kind) {
       case K::kNumber:
-        if (RenderNumber(text, scratch_)) {
+        if (PlainInteger(text)) {
+          line += text;
+        } else if (RenderNumber(text, scratch_)) {
           line += scratch_;
         } else {
           line += text;
@@ -893,7 +908,9 @@ class LineRenderer {
 
   bool Write(std::vector<std::string>& out) {
     const auto& pieces = *pieces_;
-    out.assign(pieces.size(), std::string());
+    // The strings are reused from line to line: clearing keeps their room.
+    if (out.size() < pieces.size()) out.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) out[i].clear();
     int cur_piece = -1;
     int col = 0;
     const Tok* prev = nullptr;
@@ -996,8 +1013,8 @@ void RenderLines(std::string* const* lines, std::size_t count, LineStart start) 
     const bool whole = !continues;
     if (whole && !(pieces.size() == 1 && OnlyBlanks(pieces[0]))) {
       if (renderer.Render(pieces, out)) {
-        for (std::size_t i = 0; i < out.size(); ++i) {
-          if (out[i] != *lines[k + i]) *lines[k + i] = std::move(out[i]);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+          if (out[i] != *lines[k + i]) lines[k + i]->assign(out[i]);
         }
       }
     }

@@ -363,7 +363,10 @@ bool LineContinues(std::string_view line) {
 }
 
 bool PieceContinues(std::string_view line, bool& in_comment) {
+  // Most lines end without a mark: they end their logical line whatever
+  // they hold, and the caller starts afresh after them.
   bool continues = EndsWithMark(line);
+  if (!continues) return false;
   if (!in_comment) {
     const LineEnd e = ScanLineEnd(line);
     in_comment = e.comment;
