@@ -25,7 +25,8 @@ std::optional<std::vector<std::string>> CliUi::GetOpenFilename(const std::string
   return answer_open_dialog();
 }
 
-void CliUi::RunModal(forms::Form& form) {
+void CliUi::RunModal(ModalWindow& window) {
+  forms::Form& form = forms::AsForm(window);
   if (drive_form) drive_form(form);
   // A form that its driver left open is closed by its window frame.
   if (!form.Closed()) form.CloseByFrame();

@@ -13,6 +13,7 @@
 
 #include "addin/addin.h"
 #include "editor/vbe.h"
+#include "forms/form.h"
 #include "platform/ui.h"
 
 namespace trevalo::cli {
@@ -30,7 +31,7 @@ class CliUi : public Ui {
   std::optional<std::vector<std::string>> GetOpenFilename(const std::string& filter,
                                                           const std::string& title,
                                                           bool multi_select) override;
-  void RunModal(forms::Form& form) override;
+  void RunModal(ModalWindow& window) override;
 
   std::function<std::optional<std::vector<std::string>>()> answer_open_dialog;
   std::function<void(forms::Form&)> drive_form;
