@@ -59,7 +59,8 @@ std::vector<std::string> ComparableTokens(const std::vector<std::string>& lines)
         out.push_back("l:" + Lower(t.text));
         break;
       case TokenKind::kComment:
-        out.push_back("c:" + (Lower(t.text.substr(0, 3)) == "rem" ? "rem" + t.text.substr(3) : t.text));
+        out.push_back("c:" +
+                      (Lower(t.text.substr(0, 3)) == "rem" ? "rem" + t.text.substr(3) : t.text));
         break;
       case TokenKind::kEnd:
       case TokenKind::kInlineColon:
@@ -76,7 +77,8 @@ std::vector<std::string> ComparableTokens(const std::vector<std::string>& lines)
         }
         if (t.text == "." && next && next->kind == TokenKind::kNumber && Digits(next->text) &&
             !after_operand) {
-          out.push_back("n:" + (RenderNumber("." + next->text, literal) ? literal : "." + next->text));
+          out.push_back("n:" +
+                        (RenderNumber("." + next->text, literal) ? literal : "." + next->text));
           ++i;
           break;
         }

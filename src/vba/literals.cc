@@ -181,7 +181,8 @@ bool RenderFloat(std::string_view text, char suffix, std::string& out) {
       if (!std::isfinite(f)) return false;
       out = DoubleText(f, 7, integral);
       double back = 0;
-      if (!ParseDouble(out, back) || static_cast<float>(back) != f || out.find('E') != std::string::npos) {
+      if (!ParseDouble(out, back) || static_cast<float>(back) != f ||
+          out.find('E') != std::string::npos) {
         return false;
       }
       out += '!';
@@ -300,7 +301,9 @@ bool RenderDate(std::string_view in, std::string& out) {
   auto sep_at = [&](std::size_t i, char sep) {
     return i < pieces.size() && pieces[i].kind == Piece::kSep && pieces[i].text[0] == sep;
   };
-  auto num_at = [&](std::size_t i) { return i < pieces.size() && pieces[i].kind == Piece::kNumber; };
+  auto num_at = [&](std::size_t i) {
+    return i < pieces.size() && pieces[i].kind == Piece::kNumber;
+  };
   if (pieces.size() >= 5 && !sep_at(1, ':')) {
     const char sep = pieces[1].kind == Piece::kSep ? pieces[1].text[0] : '\0';
     if (sep != '/' && sep != '-') return false;
@@ -315,22 +318,23 @@ bool RenderDate(std::string_view in, std::string& out) {
       month = Number(b.text);
       day = Number(c.text);
     } else {
-    if (c.kind != Piece::kNumber || c.text.size() < 3) return false;  // two-digit years: the date window
-    year = Number(c.text);
-    if (a.kind == Piece::kNumber && b.kind == Piece::kNumber) {
-      if (a.text.size() > 2 || b.text.size() > 2) return false;
-      month = Number(a.text);
-      day = Number(b.text);
-      if (month > 12 && day <= 12) std::swap(month, day);
-    } else if (a.kind == Piece::kNumber && b.kind == Piece::kWord) {
-      day = Number(a.text);
-      month = MonthOfWord(b.text);
-    } else if (a.kind == Piece::kWord && b.kind == Piece::kNumber) {
-      month = MonthOfWord(a.text);
-      day = Number(b.text);
-    } else {
-      return false;
-    }
+      if (c.kind != Piece::kNumber || c.text.size() < 3)
+        return false;  // two-digit years: the date window
+      year = Number(c.text);
+      if (a.kind == Piece::kNumber && b.kind == Piece::kNumber) {
+        if (a.text.size() > 2 || b.text.size() > 2) return false;
+        month = Number(a.text);
+        day = Number(b.text);
+        if (month > 12 && day <= 12) std::swap(month, day);
+      } else if (a.kind == Piece::kNumber && b.kind == Piece::kWord) {
+        day = Number(a.text);
+        month = MonthOfWord(b.text);
+      } else if (a.kind == Piece::kWord && b.kind == Piece::kNumber) {
+        month = MonthOfWord(a.text);
+        day = Number(b.text);
+      } else {
+        return false;
+      }
     }
     if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 ||
         day > DaysIn(month, year)) {
@@ -355,10 +359,14 @@ bool RenderDate(std::string_view in, std::string& out) {
     int half = 0;  // 1 AM, 2 PM
     if (k < pieces.size() && pieces[k].kind == Piece::kWord) {
       std::string w;
-      for (char c : pieces[k].text) w += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (w == "AM") half = 1;
-      else if (w == "PM") half = 2;
-      else return false;
+      for (char c : pieces[k].text)
+        w += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (w == "AM")
+        half = 1;
+      else if (w == "PM")
+        half = 2;
+      else
+        return false;
       ++k;
     }
     if (k != pieces.size()) return false;

@@ -9,15 +9,15 @@
 namespace trevalo {
 
 enum NameFlags : unsigned {
-  kReservedWord = 1u << 0,  // a keyword wherever it stands (outside a member position)
-  kContextual = 1u << 1,    // a keyword only where its statement makes it one
-  kFunctionLike = 1u << 2,  // a keyword that is called like a function: Len(x), Spc(2)
-  kOperandWord = 1u << 3,   // a keyword that stands for a value: True, Nothing, Me, Date
-  kLibraryName = 1u << 4,   // a function, constant or class of the VBA library
-  kMemberName = 1u << 5,    // a member of a VBA library class (Collection.Add, Err.Raise)
-  kTypeName = 1u << 6,      // a type after As or New: Long, Object, Collection
+  kReservedWord = 1u << 0,      // a keyword wherever it stands (outside a member position)
+  kContextual = 1u << 1,        // a keyword only where its statement makes it one
+  kFunctionLike = 1u << 2,      // a keyword that is called like a function: Len(x), Spc(2)
+  kOperandWord = 1u << 3,       // a keyword that stands for a value: True, Nothing, Me, Date
+  kLibraryName = 1u << 4,       // a function, constant or class of the VBA library
+  kMemberName = 1u << 5,        // a member of a VBA library class (Collection.Add, Err.Raise)
+  kTypeName = 1u << 6,          // a type after As or New: Long, Object, Collection
   kCompilerConstant = 1u << 7,  // VBA7, Win64, ... (in #If and #Const lines)
-  kOperatorWord = 1u << 8,  // And, Or, Mod, Like, Is, ...: a binary operator
+  kOperatorWord = 1u << 8,      // And, Or, Mod, Like, Is, ...: a binary operator
 };
 
 struct NameEntry {

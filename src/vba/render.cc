@@ -25,11 +25,11 @@ bool IsWordStart(char c) {
   return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
 }
 bool IsWordByte(char c) { return IsWordStart(c) || IsDigit(c) || c == '_'; }
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
-bool IsTypeChar(char c) { return c == '%' || c == '&' || c == '!' || c == '#' || c == '@' || c == '$'; }
+bool IsTypeChar(char c) {
+  return c == '%' || c == '&' || c == '!' || c == '#' || c == '@' || c == '$';
+}
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameWord(std::string_view a, std::string_view b) {
@@ -76,11 +76,11 @@ struct Tok {
   bool glue = false;   // no blank before it
   bool space = false;  // one blank before it
   bool drop = false;
-  bool colon_after = false;  // a block Else: a colon goes after it
-  bool keyword = false;      // a word read as a keyword here
-  bool member = false;       // a word after a member dot or a bang
-  bool label_colon = false;  // a label written with its colon
-  bool rem = false;          // a comment begun with Rem
+  bool colon_after = false;          // a block Else: a colon goes after it
+  bool keyword = false;              // a word read as a keyword here
+  bool member = false;               // a word after a member dot or a bang
+  bool label_colon = false;          // a label written with its colon
+  bool rem = false;                  // a comment begun with Rem
   const NameEntry* entry = nullptr;  // a word's entry in the name tables
 };
 
@@ -193,7 +193,8 @@ class LineRenderer {
           if (j >= s.size()) return false;
           ++j;
           t.kind = K::kBracket;
-        } else if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]) && !after_operand)) {
+        } else if (IsDigit(c) ||
+                   (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]) && !after_operand)) {
           j = NumberEnd(s, i);
           t.kind = K::kNumber;
         } else if (c == '&' && i + 2 < s.size() &&
@@ -292,7 +293,8 @@ class LineRenderer {
       const auto a = static_cast<unsigned char>(w[i]);
       const auto b = static_cast<unsigned char>(w[i + 1]);
       if (a == 0xC2 && b == 0xA0) return false;
-      if (a == 0xE3 && b == 0x80 && i + 2 < w.size() && static_cast<unsigned char>(w[i + 2]) == 0x80) {
+      if (a == 0xE3 && b == 0x80 && i + 2 < w.size() &&
+          static_cast<unsigned char>(w[i + 2]) == 0x80) {
         return false;
       }
     }
@@ -305,7 +307,8 @@ class LineRenderer {
     std::size_t j = i;
     if (IsDigit(s[i])) {
       while (j < s.size() && IsDigit(s[j])) ++j;
-      if (j < s.size() && (IsWordByte(s[j]) || s[j] == '.' || IsTypeChar(s[j]) || s[j] == '^')) return i;
+      if (j < s.size() && (IsWordByte(s[j]) || s[j] == '.' || IsTypeChar(s[j]) || s[j] == '^'))
+        return i;
       std::size_t k = j;
       while (k < s.size() && IsBlank(s[k])) ++k;
       if (k < s.size() && s[k] == ':' && !(k + 1 < s.size() && s[k + 1] == '=')) {
@@ -484,9 +487,9 @@ class LineRenderer {
     if (k == a) return false;
     const Tok& p = toks_[k - 1];
     if (p.kind != K::kWord) return false;
-    for (std::string_view w : {"Sub", "Function", "Dim", "Const", "Static", "Public", "Private",
-                               "Global", "Friend", "ReDim", "Event", "Type", "Enum", "WithEvents",
-                               "Preserve"}) {
+    for (std::string_view w :
+         {"Sub", "Function", "Dim", "Const", "Static", "Public", "Private", "Global", "Friend",
+          "ReDim", "Event", "Type", "Enum", "WithEvents", "Preserve"}) {
       if (IsWord(p, w)) return true;
     }
     if ((IsWord(p, "Get") || IsWord(p, "Let") || IsWord(p, "Set")) && k >= a + 2 &&
@@ -1005,8 +1008,9 @@ void RenderLines(std::string* const* lines, std::size_t count, LineStart start) 
       const bool comment_before = in_comment;
       continues = PieceContinues(*lines[e], in_comment);
       // A comment continued by " _" keeps its mark: it is comment text.
-      pieces.emplace_back(continues && !in_comment && !comment_before ? code_of(*lines[e])
-                                                                      : std::string_view(*lines[e]));
+      pieces.emplace_back(continues && !in_comment && !comment_before
+                              ? code_of(*lines[e])
+                              : std::string_view(*lines[e]));
       ++e;
     }
     // A logical line that goes on past the block is not read in part.

@@ -111,8 +111,10 @@ TEST(RenderTest, CompilerConstantsInDirectives) {
 
 TEST(RenderTest, DeclareWithoutAliasKeepsItsNamesCase) {
   Check({
-      {{"private declare ptrsafe function beep lib \"kernel32\" (byval f as long, byval d as long) as long"},
-       {"Private Declare PtrSafe Function beep Lib \"kernel32\" (ByVal f As Long, ByVal d As Long) As Long"}},
+      {{"private declare ptrsafe function beep lib \"kernel32\" (byval f as long, byval d as long) "
+        "as long"},
+       {"Private Declare PtrSafe Function beep Lib \"kernel32\" (ByVal f As Long, ByVal d As Long) "
+        "As Long"}},
       {{"declare sub outputdebugstringa lib \"kernel32\" (byval s as string)"},
        {"Declare Sub outputdebugstringa Lib \"kernel32\" (ByVal s As String)"}},
   });
@@ -298,7 +300,8 @@ TEST(RenderTest, StatementRewrites) {
       {{"call refresh(1)"}, {"Call refresh(1)"}},
       {{"call refresh (1)"}, {"Call refresh(1)"}},
       {{"call refresh() ' now"}, {"Call refresh   ' now"}},
-      {{"If a Then", "b = 1", "else b = 2", "End If"}, {"If a Then", "b = 1", "Else: b = 2", "End If"}},
+      {{"If a Then", "b = 1", "else b = 2", "End If"},
+       {"If a Then", "b = 1", "Else: b = 2", "End If"}},
       {{"else"}, {"Else"}},
       {{"else ' otherwise"}, {"Else ' otherwise"}},
       {{"else: b = 2"}, {"Else: b = 2"}},
