@@ -273,7 +273,7 @@ bool RenderDate(std::string_view in, std::string& out) {
   std::vector<Piece> pieces;
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
-    if (c == ' ') {
+    if (c == ' ' || c == '\t') {
       ++i;
       continue;
     }

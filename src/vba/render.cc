@@ -311,14 +311,14 @@ class LineRenderer {
         return i;
       std::size_t k = j;
       while (k < s.size() && IsBlank(s[k])) ++k;
-      if (k < s.size() && s[k] == ':' && !(k + 1 < s.size() && s[k + 1] == '=')) {
-        return k == j ? k + 1 : i;  // "10 :" is left to the editor
-      }
+      if (k < s.size() && s[k] == ':' && !(k + 1 < s.size() && s[k + 1] == '=')) return k + 1;
       return j;
     }
+    // As the tokenizer reads it: blanks may stand before the colon.
     if (!IsWordStart(s[i])) return i;
     while (j < s.size() && IsWordByte(s[j])) ++j;
     if (IsVbaKeyword(s.substr(i, j - i))) return i;
+    while (j < s.size() && IsBlank(s[j])) ++j;
     if (j < s.size() && s[j] == ':' && !(j + 1 < s.size() && s[j + 1] == '=')) return j + 1;
     return i;
   }
@@ -366,7 +366,7 @@ class LineRenderer {
     for (char c : in.substr(1, in.size() - 2)) {
       if (IsDigit(c)) {
         digit = true;
-      } else if (std::string_view("/:-. APMapm").find(c) == std::string_view::npos) {
+      } else if (std::string_view("/:-. \tAPMapm").find(c) == std::string_view::npos) {
         return i;
       }
     }

@@ -278,6 +278,8 @@ TEST(RenderTest, LiteralsTakeOneSpellingThatKeepsTheValue) {
       {{"t = #4-Mar-2021#"}, {"t = #3/4/2021#"}},
       {{"t = #25/12/2021#"}, {"t = #12/25/2021#"}},
       {{"t = # 3/4/2021 #"}, {"t = #3/4/2021#"}},
+      // A tab inside a date literal is a blank there.
+      {{"t = #3/4/2021\t10:30#"}, {"t = #3/4/2021 10:30:00 AM#"}},
       {{"t = #3/4/2021 0:00#"}, {"t = #3/4/2021#"}},
       {{"t = #3/4/2021 13:05#"}, {"t = #3/4/2021 1:05:00 PM#"}},
       {{"t = #7:15 am#"}, {"t = #7:15:00 AM#"}},
@@ -321,6 +323,9 @@ TEST(RenderTest, LabelsAndLineNumbersMoveToColumnOne) {
       {{"100:"}, {"100:"}},
       {{"  100: x = 1"}, {"100:   x = 1"}},
       {{"    fail: ' here"}, {"fail:     ' here"}},
+      // Blanks may stand before a label's colon (it is still a label).
+      {{"   again  :  x = 1"}, {"again:       x = 1"}},
+      {{"  200 :"}, {"200:"}},
   });
 }
 

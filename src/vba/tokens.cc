@@ -76,7 +76,7 @@ std::size_t DateLength(std::string_view s, std::size_t at) {
     if (c == '#') return digit ? i - at + 1 : 0;
     if (IsDigit(c)) {
       digit = true;
-    } else if (std::string_view("/:-. APMapm").find(c) == std::string_view::npos) {
+    } else if (std::string_view("/:-. \tAPMapm").find(c) == std::string_view::npos) {
       return 0;
     }
   }
