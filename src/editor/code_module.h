@@ -104,10 +104,20 @@ class CodeModule {
   // up to date.
   void Splice(long line, long removed, std::vector<StoredLine> added);
   LineSource Source() const;
-  // Renders lines about to be stored before `line` (when rendering is on).
-  void Render(long line, std::vector<StoredLine>& lines) const;
-  // Where line `line` starts, from the stored lines above it.
-  LineStart StartAt(long line) const;
+  bool Rendering() const;
+  // Lines above an edit that get a new rendering with it: those of a
+  // statement that the edit ends.
+  struct Above {
+    long first = 0;
+    std::vector<std::string> texts;
+  };
+  // Renders lines about to be stored at `line` (when rendering is on).
+  Above Render(long line, std::string* const* texts, std::size_t count) const;
+  // Stores the new rendering of lines above an edit.
+  void Store(const Above& above);
+  // Where line `line` starts, from the stored lines above it; `first`
+  // receives the first line of the logical line it belongs to.
+  LineStart StartAt(long line, long* first = nullptr) const;
 
   VBComponent* parent_;
   std::unique_ptr<trevalo::CodePane> pane_;
