@@ -93,11 +93,15 @@ std::vector<std::string> ComparableTokens(const std::vector<std::string>& lines)
         if (t.text == "(" && next && next->kind == TokenKind::kPunct && next->text == ")" &&
             i + 2 < toks.size() &&
             (toks[i + 2].kind == TokenKind::kEnd || toks[i + 2].kind == TokenKind::kComment)) {
+          // Back over the name chain (a.b!c) to what stands before it.
+          auto name = [](const std::string& x) { return x.rfind("w:", 0) == 0 || x.rfind("b:", 0) == 0; };
           std::size_t k = out.size();
-          while (k > 0 && (out[k - 1].rfind("w:", 0) == 0 || out[k - 1] == "p:." ||
-                           out[k - 1] == "p:!" || out[k - 1].rfind("b:", 0) == 0)) {
+          if (k > 0 && name(out[k - 1])) {
             --k;
+            while (k >= 2 && (out[k - 1] == "p:." || out[k - 1] == "p:!") && name(out[k - 2])) k -= 2;
+            if (k > 0 && out[k - 1] == "p:.") --k;
           }
+          if (k > 0) --k;
           if (k < out.size() && out[k] == "w:call") {
             ++i;
             break;
