@@ -682,7 +682,9 @@ TEST_F(CliTest, FactoryFormatKeepsTheBlankBeforeTrailingComments) {
         break;
       }
     }
-    if (std::string(f) == "P/Tidy.bas") EXPECT_EQ(comments, 3);
+    if (std::string(f) == "P/Tidy.bas") {
+      EXPECT_EQ(comments, 3);
+    }
     // Formatting what it formatted changes nothing.
     Write("again.bas", r.out);
     EXPECT_EQ(Run({"format", "again.bas"}).out, r.out) << f;
