@@ -10,6 +10,7 @@
 
 #include "addin/commands.h"
 #include "cli/diff.h"
+#include "cli/format_rounds.h"
 #include "cli/session.h"
 #include "editor/vbe.h"
 #include "formatter/locator.h"
@@ -43,22 +44,12 @@ const std::vector<PassEntry>& PassTable() {
   return table;
 }
 
-// The passes are repeated until the module stops changing, at most this often.
-constexpr int kMaxRounds = 10;
-
 struct Input {
   std::string name;   // as given, "-" for stdin
   std::string where;  // for messages and --check / --diff
   std::string bytes;
   std::string output;
 };
-
-std::vector<std::string> Snapshot(const CodeModule& m) {
-  std::vector<std::string> out;
-  out.reserve(m.CountOfLines());
-  for (const auto& l : m.StoredLines()) out.push_back(l.text);
-  return out;
-}
 
 // The code-module line shown at file line `file_line`: the header takes no
 // code line, and a hidden line inside the code (a procedure attribute) counts
@@ -74,46 +65,6 @@ long CodeLineOfFileLine(const VBComponent& c, long file_line) {
     if (file_line <= n) return code_line;
   }
   return 0;
-}
-
-// The block holding `line`, if any (asked of the index, without listing
-// every procedure, so a walk down a large module stays linear).
-std::optional<ProcedureBlock> BlockAt(const CodeModule& m, long line) {
-  return m.ProcedureAt(line);
-}
-
-// The first line of the first procedure that starts after `line`; 0 when none.
-long NextStartAfter(const CodeModule& m, long line) {
-  for (const ProcedureBlock& b : m.Procedures()) {
-    if (b.start > line) return b.start;
-  }
-  return 0;
-}
-
-// One click of the command with the cursor at `line`: the name and line the
-// Click handler reads from the active pane, handed to every pass. No undo
-// snapshot is taken.
-void Click(VBComponent& c, const std::vector<FormattingPass>& passes, long line) {
-  c.CodeModule().CodePane().SetSelection(line, 1, line, 1);
-  const std::string name = qv_ActiveModuleName();
-  const long at = qv_ActiveLine();
-  for (FormattingPass p : passes) p(name, at);
-}
-
-// One round over the whole module: a click on the first line of every
-// procedure, top to bottom. The next procedure is found after the one just
-// formatted, whatever it became, so the walk only goes forward; a procedure
-// the locator does not place (the second of two of one name and kind) is
-// clicked on, changes nothing, and is passed over.
-void ClickEveryProcedure(VBComponent& c, const std::vector<FormattingPass>& passes) {
-  CodeModule& m = c.CodeModule();
-  if (m.Procedures().empty()) return;
-  long at = m.Procedures().front().start;
-  while (at >= 1 && at <= m.CountOfLines()) {
-    Click(c, passes, at);
-    const auto b = BlockAt(m, at);
-    at = b ? b->last + 1 : NextStartAfter(m, at);
-  }
 }
 
 void Format(VBE& vbe, Input& in, const FormatOptions& o,
@@ -132,29 +83,10 @@ void Format(VBE& vbe, Input& in, const FormatOptions& o,
       return;
     }
   }
-  // The template comment goes in once, however many rounds follow.
-  std::vector<FormattingPass> repeated;
-  for (FormattingPass p : passes) {
-    if (p != qv_InsertTemplateComment) repeated.push_back(p);
-  }
-  const int rounds = o.once ? 1 : kMaxRounds;
-  for (int round = 0; round < rounds; ++round) {
-    const std::vector<FormattingPass>& now = round == 0 ? passes : repeated;
-    if (now.empty()) break;
-    const std::vector<std::string> before = Snapshot(m);
-    if (line == 0) {
-      ClickEveryProcedure(c, now);
-    } else {
-      // Later rounds click on the first line of the procedure that held the
-      // line, which stays where it is while that procedure shrinks or grows.
-      const auto b = BlockAt(m, line);
-      const long next = b ? b->start : 0;
-      Click(c, now, line);
-      if (next == 0) break;
-      line = next;
-    }
-    if (Snapshot(m) == before) break;
-  }
+  RoundOptions rounds;
+  rounds.line = line;
+  rounds.once = o.once;
+  FormatRounds(c, passes, rounds);
   in.output = c.ExportText();
 }
 
