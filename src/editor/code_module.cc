@@ -131,15 +131,17 @@ void CodeModule::DeleteLines(long start, long count) {
 
 void CodeModule::ReplaceLine(long line, std::string_view text) {
   CheckLine(line, "ReplaceLine");
-  std::vector<std::string> pieces = SplitText(text);
-  if (pieces.size() == 1) {
-    // The common case: one line for one, nothing moves.
+  if (text.find_first_of("\r\n") == std::string_view::npos) {
+    // The common case: one line for one, nothing moves. The passes rewrite
+    // many lines with the text they already hold, which changes nothing.
+    if (At(line).text == text) return;
     index_.BeforeEdit(line, 1, CountOfLines(), Source());
-    At(line).text = std::move(pieces[0]);
+    At(line).text.assign(text);
     index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
     Changed(line);
     return;
   }
+  std::vector<std::string> pieces = SplitText(text);
   // Several lines replace one: the hidden lines go after the last of them.
   StoredLine target = std::move(At(line));
   std::vector<StoredLine> replacement;

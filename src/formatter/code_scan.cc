@@ -117,15 +117,13 @@ std::optional<PassStart> StartPass(const std::string& name, long line) {
   if (!qv_ModuleProcInfo(name, line)) return std::nullopt;
   PassStart start;
   start.proc = ModuleProcInfo;
-  auto settings = qv_ReadUserSection();
-  if (!settings) return std::nullopt;
-  start.settings = std::move(*settings);
+  start.settings = qv_UserSettings();
+  if (!start.settings) return std::nullopt;
   return start;
 }
 
-bool PassSwitchedOn(const SettingEntries& settings, std::string_view key) {
-  for (const auto& item : settings) {
-    const SettingEntry entry = SplitEntry(item);
+bool PassSwitchedOn(const UserSettings& settings, std::string_view key) {
+  for (const SettingEntry& entry : settings.split) {
     if (entry.key == key) return ReadBool(entry.value);
   }
   return true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -209,7 +210,7 @@ std::optional<FileStamp> StampOf(const std::string& path, bool* settled) {
 // and the reads made of that state.
 struct Remembered {
   FileStamp stamp;
-  std::map<std::pair<std::string, std::size_t>, SectionRead> reads;
+  std::map<std::pair<std::string, std::size_t>, std::shared_ptr<const SectionRead>> reads;
 };
 std::map<std::string, Remembered>& ReadCache() {
   static std::map<std::string, Remembered> cache;
@@ -224,8 +225,9 @@ SectionRead ReadSectionFromFile(const std::string& path, const std::string& sect
 
 }  // namespace
 
-SectionRead ReadSection(const std::string& path, const std::string& section,
-                        std::size_t buffer_size) {
+std::shared_ptr<const SectionRead> ReadSectionShared(const std::string& path,
+                                                     const std::string& section,
+                                                     std::size_t buffer_size) {
   bool settled = false;
   const std::optional<FileStamp> stamp = StampOf(path, &settled);
   auto& cache = ReadCache();
@@ -239,7 +241,8 @@ SectionRead ReadSection(const std::string& path, const std::string& section,
     const auto hit = file->second.reads.find(key);
     if (hit != file->second.reads.end()) return hit->second;
   }
-  SectionRead result = ReadSectionFromFile(path, section, buffer_size);
+  auto result =
+      std::make_shared<const SectionRead>(ReadSectionFromFile(path, section, buffer_size));
   if (stamp && settled) {
     if (file == cache.end()) {
       if (cache.size() >= kCachedFiles) cache.clear();
@@ -249,6 +252,11 @@ SectionRead ReadSection(const std::string& path, const std::string& section,
     file->second.reads.emplace(key, result);
   }
   return result;
+}
+
+SectionRead ReadSection(const std::string& path, const std::string& section,
+                        std::size_t buffer_size) {
+  return *ReadSectionShared(path, section, buffer_size);
 }
 
 namespace {
