@@ -21,7 +21,8 @@ std::size_t CommentStart(std::string_view text) {
 }
 
 bool EndsInContinuation(std::string_view text) {
-  return text::EndsWith(text::RTrim(text), " _");
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text::EndsWith(text, " _");
 }
 
 bool ContinuesComment(const CodeModule& module, long line) {
