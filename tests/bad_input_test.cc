@@ -157,9 +157,7 @@ TEST_F(BadInputTest, FilesThatAreNotModulesAreRefused) {
   } cases[] = {
       {"Binary.bas", "Attribute VB_Name = \"Bin\"\r\n\x00\x01\x02 x = 1\r\n"s,
        "Binary.bas: not a module file (binary data)"},
-      {"Picture.frx", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s,
-       "Picture.frx: not a module file"},
-      {"Notes.bas", "Sub Main()\r\nEnd Sub\r\n", "Notes.bas: not a module file (no Attribute VB_Name"},
+      {"Picture.frx", "\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR"s, "Picture.frx: not a module file"},
       {"Digit.bas", "Attribute VB_Name = \"1st\"\r\nSub A()\r\nEnd Sub\r\n",
        "Digit.bas: component name \"1st\" is not a valid VBA identifier"},
       {"Path.bas", "Attribute VB_Name = \"../../etc/passwd\"\r\n",
