@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -128,18 +131,29 @@ class BadInputTest : public ::testing::Test {
     return r;
   }
 
-  // A small file system of its own at `rel`; false when this machine does not
-  // let us mount one (not root, or no right to mount).
-  bool MountTmpfs(const std::string& rel, const std::string& options) {
+  // A small file system of its own at `rel`: 0, or errno when it cannot be
+  // mounted.
+  int MountTmpfs(const std::string& rel, const std::string& options) {
     fs::create_directory(Work(rel));
-    if (::mount("tmpfs", Work(rel).c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+    if (::mount("tmpfs", Work(rel).c_str(), "tmpfs", 0, options.c_str()) != 0) return errno;
     mounted_ = Work(rel).string();
-    return true;
+    return 0;
   }
 
   fs::path root_;
   std::string mounted_;
 };
+
+// Mounting needs root (or the right to mount): without it the tests that
+// need a file system of their own are skipped. CI runs as root, so there a
+// refusal is a failure like any other.
+bool MountNotAllowed(int error) {
+  const char* ci = std::getenv("CI");
+  const bool in_ci = ci != nullptr && std::string(ci) == "true";
+  return (error == EPERM || error == EACCES) && !in_ci;
+}
+constexpr const char* kMountSkipReason =
+    "mounting a file system is not allowed here (not root); run the tests as root to run this one";
 
 std::string Describe(const Result& r) {
   return "exit " + std::to_string(r.status) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
@@ -250,7 +264,9 @@ TEST_F(BadInputTest, UnreadableAndUnwritableFiles) {
   EXPECT_NE(r.err.find("cannot read Link.bas: No such file or directory"), std::string::npos)
       << r.err;
 
-  ASSERT_TRUE(MountTmpfs("ro", "size=64k")) << "these tests need to mount a small file system (root)";
+  const int mount_error = MountTmpfs("ro", "size=64k");
+  if (MountNotAllowed(mount_error)) GTEST_SKIP() << kMountSkipReason;
+  ASSERT_EQ(mount_error, 0) << "cannot mount a small file system: " << std::strerror(mount_error);
   WriteFile(Work("ro/Bad.bas"), kModule);
   ASSERT_EQ(::mount(nullptr, Work("ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   r = Run({"format", "-i", "ro/Bad.bas"});
@@ -263,7 +279,9 @@ TEST_F(BadInputTest, UnreadableAndUnwritableFiles) {
 // A disk that fills up while -i writes: the original stays whole, no
 // temporary file is left behind, and the message says which file and why.
 TEST_F(BadInputTest, FullDiskDuringInPlaceKeepsTheOriginal) {
-  ASSERT_TRUE(MountTmpfs("small", "size=16k")) << "these tests need to mount a small file system (root)";
+  const int mount_error = MountTmpfs("small", "size=16k");
+  if (MountNotAllowed(mount_error)) GTEST_SKIP() << kMountSkipReason;
+  ASSERT_EQ(mount_error, 0) << "cannot mount a small file system: " << std::strerror(mount_error);
   // A module that grows when formatted: continued statements of many short
   // words are broken at every word with the column count at 10.
   std::string module = "Attribute VB_Name = \"Grow\"\r\nSub A()\r\n";

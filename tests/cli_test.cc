@@ -396,6 +396,42 @@ TEST_F(CliTest, EveryProcedureButAnUnplacedDuplicate) {
             "Property Get A()\n    z = 1\nEnd Property\nSub B()\n    w = 1\nEnd Sub\n");
 }
 
+// Code for 32- and 64-bit Office: one procedure declared once per #If
+// branch, each branch with its own Dim, around one body. The body is
+// formatted as the procedure's, and the list marks the Dims of both branches
+// used by it.
+TEST_F(CliTest, ProcedureDeclaredInIfBranchesFormatsAndListsAsOne) {
+  const std::string module =
+      "Attribute VB_Name = \"Api\"\r\nOption Explicit\r\n#If VBA7 Then\r\n"
+      "Private Function Handle(ByVal w As LongPtr) As LongPtr\r\nDim h As LongPtr\r\n#Else\r\n"
+      "Private Function Handle(ByVal w As Long) As Long\r\nDim h As Long\r\n#End If\r\n"
+      "If w <> 0 Then\r\nh = w\r\nEnd If\r\nHandle = h + 0\r\nEnd Function\r\n"
+      "Sub After()\r\nDim n As Long\r\nEnd Sub\r\n";
+  Write("P/Api.bas", module);
+  const Result formatted = Run({"format", "P/Api.bas"});
+  EXPECT_EQ(formatted.status, 0) << Describe(formatted);
+  EXPECT_EQ(formatted.out,
+            "Attribute VB_Name = \"Api\"\r\nOption Explicit\r\n#If VBA7 Then\r\n"
+            "Private Function Handle(ByVal w As LongPtr) As LongPtr\r\n    Dim h As LongPtr\r\n"
+            "    #Else\r\nPrivate Function Handle(ByVal w As Long) As Long\r\n    Dim h As Long\r\n"
+            "    #End If\r\n    If w <> 0 Then\r\n        h = w\r\n    End If\r\n"
+            "    Handle = h + 0\r\nEnd Function\r\nSub After()\r\n    Dim n As Long\r\nEnd Sub\r\n");
+  // Each line of the procedure, the second declaration's too, is its own.
+  const Result line = Run({"format", "--line", "8", "P/Api.bas"});
+  EXPECT_EQ(line.status, 0) << Describe(line);
+  EXPECT_EQ(line.out.substr(0, line.out.find("Sub After()")),
+            formatted.out.substr(0, formatted.out.find("Sub After()")));
+
+  const Result listed = Run({"list", "variables", "--scope", "module", "--at", "Api:1", "P"});
+  EXPECT_EQ(listed.status, 0) << Describe(listed);
+  EXPECT_EQ(listed.out,
+            "ModuleName\tProcKind\tProcName\tVarName\tVarType\tUsed\t\r\n"
+            "Api\t0\tHandle\th\tLongPtr\t使用\t\r\n"
+            "Api\t0\tHandle\th\tLong\t使用\t\r\n"
+            "Api\t0\tAfter\tn\tLong\t未使用\t\r\n");
+  EXPECT_EQ(Read("P/Api.bas"), module);
+}
+
 // --pass runs single commands in the order given, all on one procedure
 // before the next; a pass whose option is off does nothing; --once clicks
 // once where a second round has work left (a line that the indentation made
