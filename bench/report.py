@@ -35,6 +35,7 @@ def verdict(ok, name):
 
 # --- The benchmarks: every repetition's CPU time, in ns.
 times = {}   # (family, arg) -> [ns per repetition, in the order run]
+throughput = {}  # family -> [MB/s per repetition]
 lines = {}   # (family, arg) -> lines (per component for the component lists)
 scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
 for path in sorted(glob.glob(os.path.join(out, "*.csv"))):
@@ -50,6 +51,8 @@ for path in sorted(glob.glob(os.path.join(out, "*.csv"))):
         arg = int(arg.split("/")[0]) if arg else 0
         key = (family, arg)
         times.setdefault(key, []).append(float(row["cpu_time"]) * scale[row["time_unit"]])
+        if family.startswith("BM_Ovba") and row.get("bytes_per_second"):
+            throughput.setdefault(family, []).append(float(row["bytes_per_second"]) / 1e6)
         if row.get("lines"):
             lines[key] = float(row["lines"])
 
@@ -96,6 +99,11 @@ for family, target in (("BM_FormatFactory", 3), ("BM_FormatAllOptions", 5)):
         print("%-58s %s  (target <= %d: %s)" % (
             family[3:] + " / import and export, 60k lines, CPU:", spread(r), target,
             verdict(statistics.median(r) <= target, family + " against import and export")))
+
+for family in sorted(throughput):
+    print("%-58s %s MB/s  (target >= 100: %s)" % (
+        family[3:] + " on module text:", spread(throughput[family], "{:.0f}"),
+        verdict(statistics.median(throughput[family]) >= 100, family)))
 
 # --- The command line, wall time.
 gen60k = os.path.join(out, "Gen60k.bas")

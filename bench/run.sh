@@ -3,7 +3,8 @@
 # per-line cost at 60k lines against 1k lines for every scenario, the cost of
 # a whole-file format against an import and export of the same module, the
 # peak memory of `trevalo format` on the 60k-line module, its start-up time on
-# a one-line module and `format -j 2` against `-j 1` on 200 modules. Every
+# a one-line module, `format -j 2` against `-j 1` on 200 modules, and the
+# throughput of the VBA storage's compression and decompression. Every
 # figure is the median of the runs with the lowest and highest beside it
 # (bench/report.py), with its target.
 #
@@ -39,7 +40,8 @@ tests=()
 [ -f "$build/CMakeCache.txt" ] || tests=(-DTREVALO_TESTS=OFF)
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTREVALO_BENCH=ON "${tests[@]}" >/dev/null
 cmake --build "$build" -j2 --target trevalo trevalo_bench_generate trevalo_bench_format \
-  trevalo_bench_locator trevalo_bench_lists trevalo_bench_undo trevalo_bench_files >/dev/null
+  trevalo_bench_locator trevalo_bench_lists trevalo_bench_undo trevalo_bench_files \
+  trevalo_bench_office >/dev/null
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/trevalo-bench-results-XXXXXX")"
 trap 'rm -rf "$out"' EXIT
@@ -49,7 +51,7 @@ echo "nice $(nice). The machine may be shared: other work running shows as a wid
 
 # Repetitions run in random order among the benchmarks of one program, so a
 # busy moment does not fall on one scenario only; the CSV keeps every one.
-for name in format locator lists undo files; do
+for name in format locator lists undo files office; do
   echo "== $name"
   "$build/bench/trevalo_bench_$name" --benchmark_repetitions="$reps" \
     --benchmark_enable_random_interleaving=true \

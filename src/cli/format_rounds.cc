@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,11 +42,13 @@ namespace {
 
 // One click of the command with the cursor at `line`: the name and line the
 // Click handler reads from the active pane, handed to every pass.
-void Click(VBComponent& c, const std::vector<FormattingPass>& passes, long line) {
+void Click(VBComponent& c, const std::vector<FormattingPass>& passes, long line,
+           FormattingPass after) {
   c.CodeModule().CodePane().SetSelection(line, 1, line, 1);
   const std::string name = qv_ActiveModuleName();
   const long at = qv_ActiveLine();
   for (FormattingPass p : passes) p(name, at);
+  if (after) after(name, at);
 }
 
 // The first line of the first procedure that starts after `line`; 0 when none.
@@ -56,39 +59,16 @@ long NextStartAfter(const CodeModule& m, long line) {
   return 0;
 }
 
-// The module's text at the start of a round, to tell whether the round changed
-// it: the lines in one piece with where each ends, far smaller than a string
-// per line.
-class TextSnapshot {
- public:
-  explicit TextSnapshot(const CodeModule& m) {
-    const long n = m.CountOfLines();
-    std::size_t total = 0;
-    for (long l = 1; l <= n; ++l) total += m.Line(l).size();
-    bytes_.reserve(total);
-    ends_.reserve(static_cast<std::size_t>(n));
-    for (long l = 1; l <= n; ++l) {
-      bytes_ += m.Line(l);
-      ends_.push_back(bytes_.size());
-    }
+// A digest of the module's lines: the rounds stop when it no longer
+// changes, without a copy of the module kept for each round.
+std::uint64_t Digest(const CodeModule& m) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const auto& l : m.StoredLines()) {
+    h = (h ^ std::hash<std::string_view>{}(l.text)) * 1099511628211ull;
+    h = (h ^ l.text.size()) * 1099511628211ull;
   }
-
-  bool SameText(const CodeModule& m) const {
-    if (static_cast<std::size_t>(m.CountOfLines()) != ends_.size()) return false;
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < ends_.size(); ++i) {
-      const std::string& line = m.Line(static_cast<long>(i) + 1);
-      const std::size_t size = ends_[i] - from;
-      if (line.size() != size || bytes_.compare(from, size, line) != 0) return false;
-      from = ends_[i];
-    }
-    return true;
-  }
-
- private:
-  std::string bytes_;
-  std::vector<std::size_t> ends_;
-};
+  return h;
+}
 
 // Two 64-bit hashes of different seeds over a sequence of texts (each with
 // its length, so no two sequences run together), eight bytes at a step.
@@ -211,7 +191,7 @@ using SettledRuns = std::unordered_set<ProcedureRun, ProcedureRunHash>;
 // already known to change nothing is left out, and every click that changed
 // nothing is added to it.
 void ClickEveryProcedure(VBComponent& c, const std::vector<FormattingPass>& passes,
-                         SettledRuns* settled) {
+                         FormattingPass after, SettledRuns* settled) {
   CodeModule& m = c.CodeModule();
   if (m.Procedures().empty()) return;
   long at = m.Procedures().front().start;
@@ -221,7 +201,7 @@ void ClickEveryProcedure(VBComponent& c, const std::vector<FormattingPass>& pass
     if (!run || !settled->contains(*run)) {
       const long count = m.CountOfLines();
       const std::size_t orphans = m.OrphanedHiddenLines().size();
-      Click(c, passes, at);
+      Click(c, passes, at, after);
       if (run && m.CountOfLines() == count && m.OrphanedHiddenLines().size() == orphans &&
           Describe(m, at) == run) {
         settled->insert(std::move(*run));
@@ -234,7 +214,7 @@ void ClickEveryProcedure(VBComponent& c, const std::vector<FormattingPass>& pass
 
 }  // namespace
 
-void FormatRounds(VBComponent& c, const std::vector<FormattingPass>& passes,
+bool FormatRounds(VBComponent& c, const std::vector<FormattingPass>& passes,
                   const RoundOptions& o) {
   CodeModule& m = c.CodeModule();
   // The template comment goes in once, however many rounds follow.
@@ -243,27 +223,31 @@ void FormatRounds(VBComponent& c, const std::vector<FormattingPass>& passes,
     if (p != qv_InsertTemplateComment) repeated.push_back(p);
   }
   // What is known to change nothing holds for one list of passes only.
-  SettledRuns settled;
+  SettledRuns settled_runs;
   long line = o.line;
+  std::uint64_t digest = Digest(m);
+  bool settled = false;
   const int rounds = o.once ? 1 : kMaxFormatRounds;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < rounds && !settled; ++round) {
     const std::vector<FormattingPass>& now = round == 0 ? passes : repeated;
     if (now.empty()) break;
-    const TextSnapshot before(m);
     if (line == 0) {
-      const bool learn = o.skip_settled && !o.once && now == repeated;
-      ClickEveryProcedure(c, now, learn ? &settled : nullptr);
+      const bool learn = o.skip_settled && !o.after_each_click && !o.once && now == repeated;
+      ClickEveryProcedure(c, now, o.after_each_click, learn ? &settled_runs : nullptr);
     } else {
       // Later rounds click on the first line of the procedure that held the
       // line, which stays where it is while that procedure shrinks or grows.
       const auto b = m.ProcedureAt(line);
       const long next = b ? b->start : 0;
-      Click(c, now, line);
-      if (next == 0) break;
+      Click(c, now, line, o.after_each_click);
+      if (next == 0) settled = true;
       line = next;
     }
-    if (before.SameText(m)) break;
+    const std::uint64_t changed_to = Digest(m);
+    if (changed_to == digest) settled = true;
+    digest = changed_to;
   }
+  return !settled && !o.once && !repeated.empty();
 }
 
 }  // namespace trevalo::cli

@@ -25,12 +25,16 @@ struct RoundOptions {
   // very lines it has now, and around it, and changed nothing. Off only to
   // check that leaving them out changes no result.
   bool skip_settled = true;
+  // Run after the passes of every click (tests of what guards the result);
+  // nothing is left out then, since what it reads is not known.
+  FormattingPass after_each_click = nullptr;
 };
 
 // Formats `component`, whose code pane must be the active one, with `passes`
 // (the template comment, if among them, only in the first round). No undo
-// snapshot is taken.
-void FormatRounds(VBComponent& component, const std::vector<FormattingPass>& passes,
+// snapshot is taken. True when the module still changed in the last round
+// allowed (never with `once`).
+bool FormatRounds(VBComponent& component, const std::vector<FormattingPass>& passes,
                   const RoundOptions& options);
 
 }  // namespace trevalo::cli

@@ -123,6 +123,14 @@ std::optional<PassStart> StartPass(const std::string& name, long line) {
   return start;
 }
 
+bool PassSwitchedOn(const SettingEntries& settings, std::string_view key) {
+  for (const auto& item : settings) {
+    const SettingEntry entry = SplitEntry(item);
+    if (entry.key == key) return ReadBool(entry.value);
+  }
+  return true;
+}
+
 bool PassSwitchedOn(const UserSettings& settings, std::string_view key) {
   for (const SettingEntry& entry : settings.split) {
     if (entry.key == key) return ReadBool(entry.value);

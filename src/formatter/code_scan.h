@@ -57,5 +57,6 @@ std::optional<PassStart> StartPass(const std::string& name, long line);
 // A check box that switches a pass: the first entry with `key` decides; a
 // missing key leaves the pass on.
 bool PassSwitchedOn(const UserSettings& settings, std::string_view key);
+bool PassSwitchedOn(const SettingEntries& settings, std::string_view key);
 
 }  // namespace trevalo

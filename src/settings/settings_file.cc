@@ -11,10 +11,10 @@
 
 namespace trevalo {
 
-std::string qv_IniPath;
+thread_local std::string qv_IniPath;
 
 namespace {
-std::string g_override;
+thread_local std::string g_override;
 }
 
 void SetSettingsFileOverride(const std::string& path) { g_override = path; }
@@ -56,8 +56,8 @@ std::optional<SettingEntries> qv_ReadUserSection() { return ReadSection("UserSec
 std::shared_ptr<const UserSettings> qv_UserSettings() {
   // The last read and what was made of it: the same read again (the file
   // unchanged) gives the same result without splitting anything.
-  static std::shared_ptr<const profile::SectionRead> last_read;
-  static std::shared_ptr<const UserSettings> last;
+  thread_local std::shared_ptr<const profile::SectionRead> last_read;
+  thread_local std::shared_ptr<const UserSettings> last;
   std::shared_ptr<const profile::SectionRead> r =
       profile::ReadSectionShared(SettingsFilePath(), "UserSection", kSettingsBufferSize);
   if (r->count == 0) {
