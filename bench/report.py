@@ -48,7 +48,8 @@ for path in sorted(glob.glob(os.path.join(out, "*.csv"))):
         if name.endswith(("_mean", "_median", "_stddev", "_cv")) or row.get("error_occurred") == "true":
             continue
         family, _, arg = name.partition("/")
-        arg = int(arg.split("/")[0]) if arg else 0
+        # A plain size (-N: a project of N modules), or named arguments.
+        arg = (int(arg) if arg.lstrip("-").isdigit() else arg) if arg else 0
         key = (family, arg)
         times.setdefault(key, []).append(float(row["cpu_time"]) * scale[row["time_unit"]])
         if family.startswith("BM_Ovba") and row.get("bytes_per_second"):
@@ -99,6 +100,15 @@ for family, target in (("BM_FormatFactory", 3), ("BM_FormatAllOptions", 5)):
         print("%-58s %s  (target <= %d: %s)" % (
             family[3:] + " / import and export, 60k lines, CPU:", spread(r), target,
             verdict(statistics.median(r) <= target, family + " against import and export")))
+
+# Loading with the rendering against loading without it, run by run.
+for (family, arg) in sorted(k for k in times if k[0] == "BM_LoadModule" and "render:0" in str(k[1])):
+    on = (family, arg.replace("render:0", "render:1"))
+    if on in times:
+        r = ratios(times[on], times[(family, arg)])
+        print("%-58s %s  (target <= 3: %s)" % (
+            "load with rendering / without, %s:" % arg, spread(r),
+            verdict(statistics.median(r) <= 3, "rendering cost, " + arg)))
 
 for family in sorted(throughput):
     print("%-58s %s MB/s  (target >= 100: %s)" % (

@@ -41,7 +41,7 @@ tests=()
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTREVALO_BENCH=ON "${tests[@]}" >/dev/null
 cmake --build "$build" -j2 --target trevalo trevalo_bench_generate trevalo_bench_format \
   trevalo_bench_locator trevalo_bench_lists trevalo_bench_undo trevalo_bench_files \
-  trevalo_bench_office >/dev/null
+  trevalo_bench_office trevalo_bench_render >/dev/null
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/trevalo-bench-results-XXXXXX")"
 trap 'rm -rf "$out"' EXIT
@@ -51,7 +51,7 @@ echo "nice $(nice). The machine may be shared: other work running shows as a wid
 
 # Repetitions run in random order among the benchmarks of one program, so a
 # busy moment does not fall on one scenario only; the CSV keeps every one.
-for name in format locator lists undo files office; do
+for name in format locator lists undo files office render; do
   echo "== $name"
   "$build/bench/trevalo_bench_$name" --benchmark_repetitions="$reps" \
     --benchmark_enable_random_interleaving=true \

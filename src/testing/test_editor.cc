@@ -14,6 +14,8 @@ TestEditor::TestEditor() {
   char tmpl[] = "/tmp/trevalo-test-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   dir = tmpl;
+  // The passes' tests check their literal output: lines are stored as given.
+  vbe.SetRendering(RenderMode::kNone);
   project = &vbe.AddProject("Project1", dir + "/Book1.xls");
   qv_VBE = &vbe;
   qv_IniPath = dir + "/trevalo.ini";
