@@ -18,6 +18,7 @@
 #include "addin/commands.h"
 #include "cli/diff.h"
 #include "cli/format_inputs.h"
+#include "cli/format_rounds.h"
 #include "cli/office_project.h"
 #include "cli/session.h"
 #include "editor/vbe.h"
@@ -54,9 +55,6 @@ const std::vector<PassEntry>& PassTable() {
   return table;
 }
 
-// The passes are repeated until the module stops changing, at most this often.
-constexpr int kMaxRounds = 10;
-
 // Set only by test programs of the meaning guard.
 FormattingPass g_pass_for_testing = nullptr;
 
@@ -80,17 +78,6 @@ std::vector<std::string> Snapshot(const CodeModule& m) {
   return out;
 }
 
-// A digest of the module's lines: the rounds stop when it no longer
-// changes, without a copy of the module kept for each round.
-std::uint64_t Digest(const CodeModule& m) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const auto& l : m.StoredLines()) {
-    h = (h ^ std::hash<std::string_view>{}(l.text)) * 1099511628211ull;
-    h = (h ^ l.text.size()) * 1099511628211ull;
-  }
-  return h;
-}
-
 // The code-module line shown at file line `file_line`: the header takes no
 // code line, and a hidden line inside the code (a procedure attribute) counts
 // as the visible line above it. 0 when the line lies in the header or past the
@@ -111,41 +98,6 @@ long CodeLineOfFileLine(const VBComponent& c, long file_line) {
 // every procedure, so a walk down a large module stays linear).
 std::optional<ProcedureBlock> BlockAt(const CodeModule& m, long line) {
   return m.ProcedureAt(line);
-}
-
-// The first line of the first procedure that starts after `line`; 0 when none.
-long NextStartAfter(const CodeModule& m, long line) {
-  for (const ProcedureBlock& b : m.Procedures()) {
-    if (b.start > line) return b.start;
-  }
-  return 0;
-}
-
-// One click of the command with the cursor at `line`: the name and line the
-// Click handler reads from the active pane, handed to every pass. No undo
-// snapshot is taken.
-void Click(VBComponent& c, const std::vector<FormattingPass>& passes, long line) {
-  c.CodeModule().CodePane().SetSelection(line, 1, line, 1);
-  const std::string name = qv_ActiveModuleName();
-  const long at = qv_ActiveLine();
-  for (FormattingPass p : passes) p(name, at);
-  if (g_pass_for_testing) g_pass_for_testing(name, at);
-}
-
-// One round over the whole module: a click on the first line of every
-// procedure, top to bottom. The next procedure is found after the one just
-// formatted, whatever it became, so the walk only goes forward; a procedure
-// the locator does not place (the second of two of one name and kind) is
-// clicked on, changes nothing, and is passed over.
-void ClickEveryProcedure(VBComponent& c, const std::vector<FormattingPass>& passes) {
-  CodeModule& m = c.CodeModule();
-  if (m.Procedures().empty()) return;
-  long at = m.Procedures().front().start;
-  while (at >= 1 && at <= m.CountOfLines()) {
-    Click(c, passes, at);
-    const auto b = BlockAt(m, at);
-    at = b ? b->last + 1 : NextStartAfter(m, at);
-  }
 }
 
 // What the command may change beyond layout, as the settings in force allow.
@@ -190,34 +142,12 @@ Formatted Format(VBE& vbe, const std::string& where, const std::string& folder,
     clicked.emplace();
     if (const auto b = BlockAt(m, line)) clicked->push_back({b->name, b->kind});
   }
-  // The template comment goes in once, however many rounds follow.
-  std::vector<FormattingPass> repeated;
-  for (FormattingPass p : passes) {
-    if (p != qv_InsertTemplateComment) repeated.push_back(p);
-  }
   const std::vector<std::string> original = Snapshot(m);
-  std::uint64_t digest = Digest(m);
-  bool settled = false;
-  const int rounds = o.once ? 1 : kMaxRounds;
-  for (int round = 0; round < rounds && !settled; ++round) {
-    const std::vector<FormattingPass>& now = round == 0 ? passes : repeated;
-    if (now.empty()) break;
-    if (line == 0) {
-      ClickEveryProcedure(c, now);
-    } else {
-      // Later rounds click on the first line of the procedure that held the
-      // line, which stays where it is while that procedure shrinks or grows.
-      const auto b = BlockAt(m, line);
-      const long next = b ? b->start : 0;
-      Click(c, now, line);
-      if (next == 0) settled = true;
-      line = next;
-    }
-    const std::uint64_t changed_to = Digest(m);
-    if (changed_to == digest) settled = true;
-    digest = changed_to;
-  }
-  result.still_changing = !settled && !o.once && !repeated.empty();
+  RoundOptions rounds;
+  rounds.line = line;
+  rounds.once = o.once;
+  rounds.after_each_click = g_pass_for_testing;
+  result.still_changing = FormatRounds(c, passes, rounds);
 
   // The export first: it takes the most room while it runs.
   result.output = c.ExportText();
@@ -315,7 +245,7 @@ void RunJob(FormatJob& job, const FormatOptions& o, const std::vector<Formatting
                << ": left as it was: formatting would change what the code means ("
                << *f.meaning_changed << ")\n";
     } else if (f.still_changing) {
-      messages << "trevalo: " << job.where << ": still changing after " << kMaxRounds
+      messages << "trevalo: " << job.where << ": still changing after " << kMaxFormatRounds
                << " rounds; the last round's result is used\n";
     }
   } catch (const std::exception& e) {

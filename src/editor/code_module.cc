@@ -203,11 +203,14 @@ void CodeModule::ReplaceLine(long line, std::string_view text) {
   for (std::string& p : pieces) texts.push_back(&p);
   const Above above = Render(line, texts.data(), texts.size());
   if (pieces.size() == 1) {
-    // The common case: one line for one, nothing moves.
-    index_.BeforeEdit(line, 1, CountOfLines(), Source());
-    At(line).text = std::move(pieces[0]);
-    index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
-    Changed(line);
+    // The common case: one line for one, nothing moves. The passes rewrite
+    // many lines with the text they already hold, which changes nothing.
+    if (At(line).text != pieces[0]) {
+      index_.BeforeEdit(line, 1, CountOfLines(), Source());
+      At(line).text = std::move(pieces[0]);
+      index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
+      Changed(line);
+    }
     Store(above);
     return;
   }

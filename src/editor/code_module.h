@@ -84,6 +84,11 @@ class CodeModule {
   // piece for it, which moves them: a reference that Line() gave before does
   // not survive this call (as it would not survive an edit).
   const std::vector<StoredLine>& StoredLines() const;
+  // One line with its layout, without gathering the lines in one piece.
+  const StoredLine& StoredLineAt(long line) const {
+    CheckLine(line, "Lines");
+    return At(line);
+  }
   void SetStoredLines(std::vector<StoredLine> lines);
   // Hidden lines whose visible line was deleted, in the order they were cut.
   const std::vector<HiddenLine>& OrphanedHiddenLines() const { return orphans_; }

@@ -196,26 +196,34 @@ std::string WithDesignerName(const std::string& line, const std::string& name) {
   return line.substr(0, p) + gap + name + line.substr(name_end);
 }
 
+// A line of the decoded file, pointing into it: the lines are copied once,
+// into the component, and not first into a list of their own.
 struct RawLine {
-  std::string text;
-  std::string eol;
+  std::string_view text;
+  std::string_view eol;
 };
 
 std::vector<RawLine> SplitKeepingEndings(const std::string& s) {
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++breaks;
+  }
   std::vector<RawLine> out;
+  out.reserve(breaks + 1);
+  const std::string_view v(s);
   std::size_t start = 0;
   std::size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      const std::size_t len = s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
-      out.push_back({s.substr(start, i - start), s.substr(i, len)});
+  while (i < v.size()) {
+    if (v[i] == '\r' || v[i] == '\n') {
+      const std::size_t len = v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n' ? 2 : 1;
+      out.push_back({v.substr(start, i - start), v.substr(i, len)});
       i += len;
       start = i;
     } else {
       ++i;
     }
   }
-  if (start < s.size()) out.push_back({s.substr(start), ""});
+  if (start < v.size()) out.push_back({v.substr(start), ""});
   return out;
 }
 
@@ -282,25 +290,26 @@ ModuleFileData ParseModuleFile(std::string_view bytes, const std::string& where)
   data.encoding = decoded.encoding;
   for (const RawLine& l : lines) {
     if (!l.eol.empty()) {
-      data.default_eol = l.eol;
+      data.default_eol = std::string(l.eol);
       break;
     }
   }
 
   const std::size_t header_length = HeaderLength(lines);
+  data.code.reserve(lines.size() - std::min(header_length, lines.size()));
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    RawLine& l = lines[i];
+    const RawLine& l = lines[i];
     if (i < header_length) {
-      data.header.push_back({std::move(l.text), std::move(l.eol)});
+      data.header.push_back({std::string(l.text), std::string(l.eol)});
     } else if (IsAttributeLine(l.text) && !RunsOn(data.code)) {
-      HiddenLine h{std::move(l.text), std::move(l.eol)};
+      HiddenLine h{std::string(l.text), std::string(l.eol)};
       if (data.code.empty()) {
         data.header.push_back(std::move(h));
       } else {
         data.code.back().hidden_after.push_back(std::move(h));
       }
     } else {
-      data.code.push_back({std::move(l.text), std::move(l.eol), {}});
+      data.code.push_back({std::string(l.text), std::string(l.eol), {}});
     }
   }
 

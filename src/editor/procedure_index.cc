@@ -279,7 +279,15 @@ void ProcedureIndex::CountName(const Entry& e, int by) {
 ProcedureIndex::Event ProcedureIndex::EventAt(long i, const LineSource& line) {
   Event e;
   if (i > 1 && LineContinues(line(i - 1))) return e;
-  std::string_view code = CodeOf(line(i));
+  // Every word that can begin a declaration, an End statement or a
+  // directive (#If) starts with one of these: most lines are passed over here.
+  const std::string& text = line(i);
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos ||
+      std::string_view("pfse#").find(static_cast<char>(text[first] | 0x20)) == std::string_view::npos) {
+    return e;
+  }
+  std::string_view code = CodeOf(text);
   if (code.empty()) return e;
   if (ParseProcedureDeclaration(code, &e.name, &e.kind)) {
     e.type = Event::kDeclaration;

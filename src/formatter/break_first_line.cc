@@ -45,10 +45,9 @@ void qv_BreakFirstLine(const std::string& name, long line) {
   if (!qv_ModuleProcInfo(name, line)) return;
   const long body_line = ModuleProcInfo.BodyLine;
 
-  const std::optional<SettingEntries> entries = qv_ReadUserSection();
-  if (!entries) return;
-  for (const std::string& item : *entries) {
-    const SettingEntry e = SplitEntry(item);
+  const std::shared_ptr<const UserSettings> settings = qv_UserSettings();
+  if (!settings) return;
+  for (const SettingEntry& e : settings->split) {
     if (e.key == "optCRprc1" && e.value != "optCRprc1_hikisu") return;
   }
 

@@ -65,13 +65,12 @@ void qv_BreakOtherLines(const std::string& name, long line) {
   const long body_line = ModuleProcInfo.BodyLine;
   const long last_line = ModuleProcInfo.LastLine;
 
-  const std::optional<SettingEntries> entries = qv_ReadUserSection();
-  if (!entries) return;
+  const std::shared_ptr<const UserSettings> settings = qv_UserSettings();
+  if (!settings) return;
   bool skip_first_line = false;
   long columns = 0;
   OtherLinesMode mode = OtherLinesMode::kNone;
-  for (const std::string& item : *entries) {
-    const SettingEntry e = SplitEntry(item);
+  for (const SettingEntry& e : settings->split) {
     if (e.key == "optCRprc1") {
       if (e.value == "optCRprc1_hikisu" || e.value == "optCRprc1_non") skip_first_line = true;
       if (e.value == "optCRprc1_oth") skip_first_line = false;

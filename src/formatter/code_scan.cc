@@ -21,7 +21,8 @@ std::size_t CommentStart(std::string_view text) {
 }
 
 bool EndsInContinuation(std::string_view text) {
-  return text::EndsWith(text::RTrim(text), " _");
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text::EndsWith(text, " _");
 }
 
 bool ContinuesComment(const CodeModule& module, long line) {
@@ -117,15 +118,21 @@ std::optional<PassStart> StartPass(const std::string& name, long line) {
   if (!qv_ModuleProcInfo(name, line)) return std::nullopt;
   PassStart start;
   start.proc = ModuleProcInfo;
-  auto settings = qv_ReadUserSection();
-  if (!settings) return std::nullopt;
-  start.settings = std::move(*settings);
+  start.settings = qv_UserSettings();
+  if (!start.settings) return std::nullopt;
   return start;
 }
 
 bool PassSwitchedOn(const SettingEntries& settings, std::string_view key) {
   for (const auto& item : settings) {
     const SettingEntry entry = SplitEntry(item);
+    if (entry.key == key) return ReadBool(entry.value);
+  }
+  return true;
+}
+
+bool PassSwitchedOn(const UserSettings& settings, std::string_view key) {
+  for (const SettingEntry& entry : settings.split) {
     if (entry.key == key) return ReadBool(entry.value);
   }
   return true;

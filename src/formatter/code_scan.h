@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +48,7 @@ long FitIndent(long long ind, std::string_view rest, long limit);
 // What every pass starts from: the located procedure and the user's settings.
 struct PassStart {
   ModuleProcInfoRecord proc;
-  SettingEntries settings;
+  std::shared_ptr<const UserSettings> settings;  // never null
 };
 // Locates the procedure holding `line` and reads the settings; nullopt when
 // the pass must end without change (the callees have said why, if anything).
@@ -55,6 +56,7 @@ std::optional<PassStart> StartPass(const std::string& name, long line);
 
 // A check box that switches a pass: the first entry with `key` decides; a
 // missing key leaves the pass on.
+bool PassSwitchedOn(const UserSettings& settings, std::string_view key);
 bool PassSwitchedOn(const SettingEntries& settings, std::string_view key);
 
 }  // namespace trevalo

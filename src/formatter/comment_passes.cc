@@ -20,7 +20,7 @@ constexpr auto npos = std::string_view::npos;
 
 void qv_DeleteComments(const std::string& name, long line) {
   auto start = StartPass(name, line);
-  if (!start || !PassSwitchedOn(start->settings, "chkCM_del")) return;
+  if (!start || !PassSwitchedOn(*start->settings, "chkCM_del")) return;
   CodeModule& module = ModuleInActiveProject(name);
   const long first = start->proc.FirstLine;
   const long last = start->proc.LastLine;
@@ -67,8 +67,7 @@ void qv_MoveComments(const std::string& name, long line) {
   auto start = StartPass(name, line);
   if (!start) return;
   enum class Mode { kNone, kUp, kDown } mode = Mode::kNone;
-  for (const auto& item : start->settings) {
-    const SettingEntry entry = SplitEntry(item);
+  for (const SettingEntry& entry : start->settings->split) {
     if (entry.key != "optCMon") continue;
     if (entry.value == "optCMon_non") return;
     if (entry.value == "optCMon_up") mode = Mode::kUp;
@@ -162,8 +161,7 @@ void qv_IndentCommentLines(const std::string& name, long line) {
   if (!start) return;
   enum class Mode { kNone, kPreceding, kFollowing, kConstant } mode = Mode::kConstant;
   long n = 0;
-  for (const auto& item : start->settings) {
-    const SettingEntry entry = SplitEntry(item);
+  for (const SettingEntry& entry : start->settings->split) {
     if (entry.key == "optCMoff") {
       if (entry.value == "optCMoff_non") mode = Mode::kNone;
       if (entry.value == "optCMoff_up") mode = Mode::kPreceding;

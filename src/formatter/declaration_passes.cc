@@ -66,7 +66,7 @@ bool KeepsItsEnd(std::string_view code, const std::vector<std::size_t>& as) {
 
 void qv_OneVarPerDim(const std::string& name, long line) {
   auto start = StartPass(name, line);
-  if (!start || !PassSwitchedOn(start->settings, "chkOTdim_cr")) return;
+  if (!start || !PassSwitchedOn(*start->settings, "chkOTdim_cr")) return;
   CodeModule& module = ModuleInActiveProject(name);
   long end = start->proc.LastLine;
   for (long l = start->proc.FirstLine; l <= end; ++l) {
@@ -107,7 +107,7 @@ void qv_OneVarPerDim(const std::string& name, long line) {
 
 void qv_AlignAs(const std::string& name, long line) {
   auto start = StartPass(name, line);
-  if (!start || !PassSwitchedOn(start->settings, "chkOTdim_as")) return;
+  if (!start || !PassSwitchedOn(*start->settings, "chkOTdim_as")) return;
   CodeModule& module = ModuleInActiveProject(name);
   const long first = start->proc.FirstLine;
   const long last = start->proc.LastLine;

@@ -8,7 +8,7 @@ namespace trevalo {
 
 void qv_DeleteBlankLines(const std::string& name, long line) {
   auto start = StartPass(name, line);
-  if (!start || !PassSwitchedOn(start->settings, "chkOTnullRow")) return;
+  if (!start || !PassSwitchedOn(*start->settings, "chkOTnullRow")) return;
   CodeModule& module = ModuleInActiveProject(name);
   long end = start->proc.LastLine;
   for (long l = start->proc.FirstLine; l <= end;) {

@@ -16,9 +16,10 @@ namespace trevalo {
 
 namespace {
 
+// Views into the settings, which the pass holds while it runs.
 struct KeywordRow {
-  std::string keyword;
-  std::string class_code;
+  std::string_view keyword;
+  std::string_view class_code;
 };
 
 // True when the code is the keyword itself or begins with it and a blank
@@ -30,7 +31,7 @@ bool Matches(std::string_view code, std::string_view keyword) {
 }
 
 // Applies a class to the current level; returns the line's own level.
-long ApplyClass(const std::string& code, long& current, long previous_line_level) {
+long ApplyClass(std::string_view code, long& current, long previous_line_level) {
   if (code == "C0Ninc1") {
     current = 1;
     return 0;
@@ -78,14 +79,14 @@ void qv_IndentKeywords(const std::string& name, long line) {
   const long first_line = ModuleProcInfo.FirstLine;
   const long last_line = ModuleProcInfo.LastLine;
 
-  const std::optional<SettingEntries> entries = qv_ReadUserSection();
-  if (!entries) return;
+  const std::shared_ptr<const UserSettings> settings = qv_UserSettings();
+  if (!settings) return;
   std::vector<KeywordRow> table;
+  table.reserve(settings->split.size());
   long unit = 0;
-  for (const std::string& item : *entries) {
-    const SettingEntry e = SplitEntry(item);
+  for (const SettingEntry& e : settings->split) {
     if (text::StartsWith(e.key, "key_")) {
-      table.push_back({e.key.substr(4), e.value});
+      table.push_back({std::string_view(e.key).substr(4), e.value});
     } else if (e.key == "cboOTind_num") {
       unit = std::max(0L, text::LeadingNumber(e.value));
     }

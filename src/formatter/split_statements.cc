@@ -224,7 +224,7 @@ std::vector<std::size_t> SeparatingColons(const CodeModule& module, long line) {
 
 void qv_SplitStatements(const std::string& name, long line) {
   auto start = StartPass(name, line);
-  if (!start || !PassSwitchedOn(start->settings, "chkOTsplit")) return;
+  if (!start || !PassSwitchedOn(*start->settings, "chkOTsplit")) return;
   CodeModule& module = ModuleInActiveProject(name);
   long end = start->proc.LastLine;
   for (long l = start->proc.FirstLine; l <= end; ++l) {

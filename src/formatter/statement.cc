@@ -33,8 +33,10 @@ bool StartsWithRem(std::string_view code) {
 }
 
 bool CodeLineContinues(std::string_view line) {
-  if (!text::EndsWith(text::RTrim(line), " _")) return false;
-  if (StartsWithRem(text::LTrim(line))) return true;  // a comment goes on
+  std::string_view trimmed = line;
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  if (!text::EndsWith(trimmed, " _")) return false;
+  if (StartsWithRem(line.substr(text::Indentation(line)))) return true;  // a comment goes on
   bool in_string = false;
   for (char c : line) {
     if (c == '"') {

@@ -13,8 +13,7 @@ void qv_InsertTemplateComment(const std::string& name, long line) {
   if (!start) return;
   bool stamp = false;
   std::string fixed_text;
-  for (const auto& item : start->settings) {
-    const SettingEntry entry = SplitEntry(item);
+  for (const SettingEntry& entry : start->settings->split) {
     if (entry.key == "chkCMtimestmp") stamp = ReadBool(entry.value);
     if (entry.key == "txtCMinsert") fixed_text = entry.value;
   }

@@ -41,7 +41,9 @@ class Converter {
     if (stopped) *stopped = 0;
     if (!ok()) return std::nullopt;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string out(in.size() * 2 + 16, '\0');
+    // Room for as many bytes as came in, grown when the text needs more: a
+    // large module is not given twice its size at once.
+    std::string out(in.size() + 16, '\0');
     char* inp = const_cast<char*>(in.data());
     std::size_t inleft = in.size();
     std::size_t used = 0;
@@ -55,10 +57,33 @@ class Converter {
         if (stopped) *stopped = static_cast<std::size_t>(inp - in.data());
         return std::nullopt;
       }
-      out.resize(out.size() * 2);
+      out.resize(out.size() + std::max<std::size_t>(inleft * 2, 64));
     }
     out.resize(used);
     return out;
+  }
+
+  // True when the whole of `in` converts to exactly `expected`, as
+  // Run(in) == expected, but compared a piece at a time: the converted text
+  // is never held whole.
+  bool RunGives(std::string_view in, std::string_view expected) {
+    if (!ok()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buffer[1 << 16];
+    char* inp = const_cast<char*>(in.data());
+    std::size_t inleft = in.size();
+    std::size_t done = 0;
+    while (inleft > 0) {
+      char* outp = buffer;
+      std::size_t outleft = sizeof buffer;
+      const std::size_t r = iconv(cd_, &inp, &inleft, &outp, &outleft);
+      const std::size_t n = sizeof buffer - outleft;
+      if (n > expected.size() - done || expected.compare(done, n, buffer, n) != 0) return false;
+      done += n;
+      if (r != static_cast<std::size_t>(-1)) continue;
+      if (errno != E2BIG || n == 0) return false;
+    }
+    return done == expected.size();
   }
 
  private:
@@ -138,7 +163,7 @@ std::optional<std::string> EncodeImpl(std::string_view utf8, const Encoding& enc
   const std::string cp = CodepageName(enc.codepage);
   if (text::IsValidUtf8(utf8)) {
     if (auto bytes = Convert("UTF-8", cp, utf8)) {
-      if (auto back = Convert(cp, "UTF-8", *bytes); back && *back == utf8) return bytes;
+      if (Converter(cp, "UTF-8").RunGives(*bytes, utf8)) return bytes;
     }
   }
   // Something did not fit: find the first character that does not, one at a

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -210,7 +211,7 @@ std::optional<FileStamp> StampOf(const std::string& path, bool* settled) {
 // workers of a parallel `format` need no lock.
 struct Remembered {
   FileStamp stamp;
-  std::map<std::pair<std::string, std::size_t>, SectionRead> reads;
+  std::map<std::pair<std::string, std::size_t>, std::shared_ptr<const SectionRead>> reads;
 };
 std::map<std::string, Remembered>& ReadCache() {
   thread_local std::map<std::string, Remembered> cache;
@@ -225,8 +226,9 @@ SectionRead ReadSectionFromFile(const std::string& path, const std::string& sect
 
 }  // namespace
 
-SectionRead ReadSection(const std::string& path, const std::string& section,
-                        std::size_t buffer_size) {
+std::shared_ptr<const SectionRead> ReadSectionShared(const std::string& path,
+                                                     const std::string& section,
+                                                     std::size_t buffer_size) {
   bool settled = false;
   const std::optional<FileStamp> stamp = StampOf(path, &settled);
   auto& cache = ReadCache();
@@ -240,7 +242,8 @@ SectionRead ReadSection(const std::string& path, const std::string& section,
     const auto hit = file->second.reads.find(key);
     if (hit != file->second.reads.end()) return hit->second;
   }
-  SectionRead result = ReadSectionFromFile(path, section, buffer_size);
+  auto result =
+      std::make_shared<const SectionRead>(ReadSectionFromFile(path, section, buffer_size));
   if (stamp && settled) {
     if (file == cache.end()) {
       if (cache.size() >= kCachedFiles) cache.clear();
@@ -250,6 +253,11 @@ SectionRead ReadSection(const std::string& path, const std::string& section,
     file->second.reads.emplace(key, result);
   }
   return result;
+}
+
+SectionRead ReadSection(const std::string& path, const std::string& section,
+                        std::size_t buffer_size) {
+  return *ReadSectionShared(path, section, buffer_size);
 }
 
 namespace {

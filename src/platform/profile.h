@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ struct SectionRead {
 // (counted in the file's bytes) would cut it.
 SectionRead ReadSection(const std::string& path, const std::string& section,
                         std::size_t buffer_size = 0);
+// The same read, shared: while the file stays unchanged every read of the
+// section hands out the one remembered result, not a copy of it.
+std::shared_ptr<const SectionRead> ReadSectionShared(const std::string& path,
+                                                     const std::string& section,
+                                                     std::size_t buffer_size = 0);
 
 // Replaces the whole section with `entries` (the section is created at the end
 // of the file, the file when missing). Returns false when the file cannot be

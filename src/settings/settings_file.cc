@@ -53,6 +53,28 @@ std::string qv_InstallFolder() {
 
 std::optional<SettingEntries> qv_ReadUserSection() { return ReadSection("UserSection"); }
 
+std::shared_ptr<const UserSettings> qv_UserSettings() {
+  // The last read and what was made of it: the same read again (the file
+  // unchanged) gives the same result without splitting anything.
+  thread_local std::shared_ptr<const profile::SectionRead> last_read;
+  thread_local std::shared_ptr<const UserSettings> last;
+  std::shared_ptr<const profile::SectionRead> r =
+      profile::ReadSectionShared(SettingsFilePath(), "UserSection", kSettingsBufferSize);
+  if (r->count == 0) {
+    CurrentUi().MsgBox(kMsgIniUnreadable);
+    return nullptr;
+  }
+  if (r != last_read) {
+    auto made = std::make_shared<UserSettings>();
+    made->entries = r->entries;
+    made->split.reserve(made->entries.size());
+    for (const std::string& e : made->entries) made->split.push_back(SplitEntry(e));
+    last = std::move(made);
+    last_read = std::move(r);
+  }
+  return last;
+}
+
 std::optional<SettingEntries> qv_ReadDefaultSection() { return ReadSection("DefaultSection"); }
 
 bool qv_WriteUserSection(const SettingEntries& entries) {

@@ -4,6 +4,7 @@
 // (the profile layer only skips decoding a file that has not changed).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,5 +59,16 @@ SettingEntry SplitEntry(std::string_view item);
 // Boolean reading of a check-box value: true for "True" (any letter case, as
 // the language reads it), false otherwise.
 bool ReadBool(std::string_view value);
+
+// The user section as the formatting passes read it, on every click: the
+// entries in file order, each also split by SplitEntry.
+struct UserSettings {
+  SettingEntries entries;
+  std::vector<SettingEntry> split;
+};
+// Reads as qv_ReadUserSection does (the same message and nullptr when the
+// section cannot be read); while the file stays unchanged every call hands
+// out the one result, split once.
+std::shared_ptr<const UserSettings> qv_UserSettings();
 
 }  // namespace trevalo
