@@ -13,6 +13,7 @@
 #include "editor/vb_component.h"
 #include "editor/vbe.h"
 #include "platform/files.h"
+#include "testing/test_files.h"
 
 namespace trevalo {
 namespace {
@@ -44,9 +45,7 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 class ModuleFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/trevalo-modfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = testing::MakeTempDir("trevalo-modfile-");
     project_ = &vbe_.AddProject("Project1", dir_ + "/Book1.xls");
   }
   void TearDown() override {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -7,6 +11,7 @@
 #include "fileops/file_operations.h"
 #include "fileops/test_support.h"
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "testing/test_editor.h"
 
@@ -154,14 +159,19 @@ TEST_F(BatchExportTest, AFileNameWithoutSeparatorExportsAtTheRoot) {
   ScopedEnv far_day("SOURCE_DATE_EPOCH", "3692854800");
   std::string folder;
   for (long long epoch = 3692854800LL;; epoch += 86400) {
-    setenv("SOURCE_DATE_EPOCH", std::to_string(epoch).c_str(), 1);
+    env::Set("SOURCE_DATE_EPOCH", std::to_string(epoch));
     folder = "/Tmp" + clock::DateStamp(clock::Now());
     if (!fs::exists(fs::symlink_status(folder))) break;
   }
   ed_.project->SetFileName("Book1.xls");
   ed_.AddModule("Module1", {"Sub A()", "End Sub"});
 
-  if (::access("/", W_OK) != 0) {
+#ifdef _WIN32
+  const bool root_writable = ::_access("/", 2) == 0;
+#else
+  const bool root_writable = ::access("/", W_OK) == 0;
+#endif
+  if (!root_writable) {
     EXPECT_THROW(qv_BatchExport(), EditorError);
     EXPECT_TRUE(ed_.ui.messages.empty());
     return;

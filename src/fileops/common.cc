@@ -23,7 +23,8 @@ std::string DatedFolderName() { return "Tmp" + clock::DateStamp(clock::Now()); }
 
 void ClearFolder(const std::string& folder) {
   std::error_code ec;
-  const fs::file_status self = fs::symlink_status(folder, ec);
+  const fs::path native = files::NativePath(folder);
+  const fs::file_status self = fs::symlink_status(native, ec);
   if (ec || !fs::exists(self)) return;
   if (fs::is_symlink(self)) {
     // Emptying through the link would delete files of some other folder.
@@ -35,12 +36,12 @@ void ClearFolder(const std::string& folder) {
   // Names first, deletions after: a folder changing under its own listing
   // may skip or repeat entries.
   std::vector<fs::path> doomed;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(native, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code entry_ec;
     const fs::file_status s = it->symlink_status(entry_ec);
     if (!entry_ec && !fs::is_directory(s)) doomed.push_back(it->path());
   }
-  for (const fs::path& p : doomed) files::RemoveFile(p.string());
+  for (const fs::path& p : doomed) files::RemoveFile(files::FromNativePath(p));
   files::RemoveDirectory(folder);
 }
 
