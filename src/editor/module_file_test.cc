@@ -55,7 +55,7 @@ class ModuleFileTest : public ::testing::Test {
 
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(files::NativePath(path), std::ios::binary) << bytes;
     return path;
   }
   VBComponents& Components() { return project_->VBComponents(); }

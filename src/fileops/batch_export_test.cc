@@ -13,7 +13,9 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "testing/process.h"
 #include "testing/test_editor.h"
+#include "testing/test_files.h"
 
 namespace trevalo {
 namespace {
@@ -92,14 +94,21 @@ TEST_F(BatchExportTest, SameDayEmptiesTheFolderAndAnotherDayMakesANewOne) {
   fs::create_directory(outside);
   files::WriteAtomic(outside + "/keep.txt", "keep");
   files::WriteAtomic(day1 + "/notes.txt", "old");
-  fs::create_symlink(outside + "/keep.txt", day1 + "/file_link");
-  fs::create_symlink(outside, day1 + "/folder_link");
+  // Links only where they work (not under Wine: kWineLinks).
+  const bool links = !trevalo::testing::RunningUnderWine();
+  if (links) {
+    ASSERT_TRUE(trevalo::testing::MakeSymlink(outside + "/keep.txt", day1 + "/file_link") &&
+                trevalo::testing::MakeSymlink(outside, day1 + "/folder_link"))
+        << trevalo::testing::kNoSymlinks;
+  }
   ed_.project->VBComponents().Remove(ed_.project->VBComponents().Item("Module2"));
 
   qv_BatchExport();
   EXPECT_EQ(FileNames(day1), std::vector<std::string>{"Module1.bas"});
-  EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/file_link")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/folder_link")));
+  if (links) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/file_link")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/folder_link")));
+  }
   EXPECT_EQ(files::ReadBytes(outside + "/keep.txt"), "keep");
 
   ScopedEnv next_day("SOURCE_DATE_EPOCH", std::to_string(kDay2));
@@ -114,7 +123,9 @@ TEST_F(BatchExportTest, ALinkInTheFolderPlaceIsReplacedAndItsTargetLeftAlone) {
   const std::string elsewhere = ed_.dir + "/elsewhere";
   fs::create_directory(elsewhere);
   files::WriteAtomic(elsewhere + "/precious.bas", "mine");
-  fs::create_symlink(elsewhere, Folder("20010202"));
+  if (trevalo::testing::RunningUnderWine()) GTEST_SKIP() << trevalo::testing::kWineLinks;
+  ASSERT_TRUE(trevalo::testing::MakeSymlink(elsewhere, Folder("20010202")))
+      << trevalo::testing::kNoSymlinks;
 
   qv_BatchExport();
 

@@ -12,18 +12,31 @@ namespace trevalo::env {
 
 #ifdef _WIN32
 
+// The process's environment is the one that holds empty variables (the C
+// library's copy cannot); it is also what child processes get.
 std::optional<std::string> Get(const char* name) {
-  const wchar_t* v = ::_wgetenv(wide::Widen(name).c_str());
-  if (v == nullptr) return std::nullopt;
-  return wide::Narrow(v);
+  const std::wstring n = wide::Widen(name);
+  std::wstring value(256, L'\0');
+  while (true) {
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD size =
+        ::GetEnvironmentVariableW(n.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (size == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+    if (size < value.size()) {
+      value.resize(size);
+      return wide::Narrow(value);
+    }
+    value.resize(size);
+  }
 }
 
 void Set(const char* name, const std::optional<std::string>& value) {
-  // An empty value given to _wputenv_s removes the variable; Windows keeps
-  // empty variables only through SetEnvironmentVariableW.
+  // The C library's copy too (it reads TZ from there): an empty value given
+  // to it removes the variable, so the process's own is set after it.
   const std::wstring n = wide::Widen(name);
-  ::_wputenv_s(n.c_str(), value ? wide::Widen(*value).c_str() : L"");
-  if (value && value->empty()) ::SetEnvironmentVariableW(n.c_str(), L"");
+  const std::wstring v = value ? wide::Widen(*value) : std::wstring();
+  ::_wputenv_s(n.c_str(), v.c_str());
+  ::SetEnvironmentVariableW(n.c_str(), value ? v.c_str() : nullptr);
 }
 
 #else

@@ -80,8 +80,11 @@ std::optional<std::string> TryReadBytes(const std::string& path) {
 }
 
 void WriteAtomic(const std::string& path, const std::string& bytes) {
-  const std::string dir = DirName(path);
-  const DWORD old = Attributes(path);
+  // ReplaceFileW is given full paths: some of its implementations (Wine's)
+  // refuse relative ones.
+  const std::string target = AbsolutePath(path);
+  const std::string dir = DirName(target);
+  const DWORD old = Attributes(target);
   const bool existed = old != INVALID_FILE_ATTRIBUTES;
   if (existed && (old & FILE_ATTRIBUTE_DIRECTORY)) {
     throw FileError("cannot write " + path + ": it is a folder");
@@ -91,7 +94,7 @@ void WriteAtomic(const std::string& path, const std::string& bytes) {
   std::string temp;
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = dir + "/." + BaseName(path) + "." + std::to_string(::GetCurrentProcessId()) + "-" +
+    temp = dir + "/." + BaseName(target) + "." + std::to_string(::GetCurrentProcessId()) + "-" +
            std::to_string(counter++) + ".tmp";
     h = ::CreateFileW(Widen(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -110,7 +113,7 @@ void WriteAtomic(const std::string& path, const std::string& bytes) {
   if (!file.Close()) fail(Reason());
   // Replacing keeps the old file's attributes and permissions on the new one,
   // as the Linux side keeps its mode; a new file is simply moved in place.
-  const std::wstring wtarget = Widen(path), wtemp = Widen(temp);
+  const std::wstring wtarget = Widen(target), wtemp = Widen(temp);
   if (existed) {
     if (!::ReplaceFileW(wtarget.c_str(), wtemp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                         nullptr, nullptr)) {

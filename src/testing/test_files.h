@@ -17,4 +17,8 @@ bool MakeSymlink(const std::string& target, const std::string& link);
 inline constexpr const char* kNoSymlinks =
     "this system does not let the tests create symbolic links";
 
+// Why a test of links cannot run under Wine: Wine 8 reports success but the
+// link it makes names the Windows path as text and leads nowhere.
+inline constexpr const char* kWineLinks = "Wine's symbolic links do not resolve";
+
 }  // namespace trevalo::testing
