@@ -33,6 +33,17 @@ if(NOT libzip_source)
   list(GET libzip_source 0 libzip_source)
 endif()
 
+# The same toolchain, as a full path (it may have been given relative to the
+# build or the source folder).
+set(libzip_toolchain "${CMAKE_TOOLCHAIN_FILE}")
+if(libzip_toolchain AND NOT IS_ABSOLUTE "${libzip_toolchain}")
+  if(EXISTS "${CMAKE_BINARY_DIR}/${libzip_toolchain}")
+    set(libzip_toolchain "${CMAKE_BINARY_DIR}/${libzip_toolchain}")
+  else()
+    set(libzip_toolchain "${CMAKE_SOURCE_DIR}/${libzip_toolchain}")
+  endif()
+endif()
+
 set(libzip_prefix ${CMAKE_BINARY_DIR}/libzip)
 set(libzip_library ${libzip_prefix}/lib/libzip.a)
 include(ExternalProject)
@@ -43,7 +54,7 @@ ExternalProject_Add(libzip_build
   PREFIX ${CMAKE_BINARY_DIR}/libzip-build
   INSTALL_DIR ${libzip_prefix}
   CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+    -DCMAKE_TOOLCHAIN_FILE=${libzip_toolchain}
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
     -DCMAKE_INSTALL_LIBDIR=lib

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formatter/meaning_check.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "testing/process.h"
 #include "testing/test_files.h"
@@ -191,6 +192,8 @@ const std::string kEncodingModule =
     "MsgBox \"合計\" ' 表示\n"
     "End If\n"
     "End Sub\n";
+
+const trevalo::Encoding kCp932{trevalo::Encoding::Kind::kLegacy, 932, false};
 
 // CP932 for the Japanese of that module; the second byte of 表示 is "\".
 std::string ToCp932(const std::string& utf8) {
@@ -373,6 +376,42 @@ TEST_F(CliTest, EveryProcedureButAnUnplacedDuplicate) {
             "Property Get A()\n    z = 1\nEnd Property\nSub B()\n    w = 1\nEnd Sub\n");
 }
 
+// Code for 32- and 64-bit Office: one procedure declared once per #If
+// branch, each branch with its own Dim, around one body. The body is
+// formatted as the procedure's, and the list marks the Dims of both branches
+// used by it.
+TEST_F(CliTest, ProcedureDeclaredInIfBranchesFormatsAndListsAsOne) {
+  const std::string module =
+      "Attribute VB_Name = \"Api\"\r\nOption Explicit\r\n#If VBA7 Then\r\n"
+      "Private Function Handle(ByVal w As LongPtr) As LongPtr\r\nDim h As LongPtr\r\n#Else\r\n"
+      "Private Function Handle(ByVal w As Long) As Long\r\nDim h As Long\r\n#End If\r\n"
+      "If w <> 0 Then\r\nh = w\r\nEnd If\r\nHandle = h + 0\r\nEnd Function\r\n"
+      "Sub After()\r\nDim n As Long\r\nEnd Sub\r\n";
+  Write("P/Api.bas", module);
+  const Result formatted = Run({"format", "P/Api.bas"});
+  EXPECT_EQ(formatted.status, 0) << Describe(formatted);
+  EXPECT_EQ(formatted.out,
+            "Attribute VB_Name = \"Api\"\r\nOption Explicit\r\n#If VBA7 Then\r\n"
+            "Private Function Handle(ByVal w As LongPtr) As LongPtr\r\n    Dim h As LongPtr\r\n"
+            "    #Else\r\nPrivate Function Handle(ByVal w As Long) As Long\r\n    Dim h As Long\r\n"
+            "    #End If\r\n    If w <> 0 Then\r\n        h = w\r\n    End If\r\n"
+            "    Handle = h + 0\r\nEnd Function\r\nSub After()\r\n    Dim n As Long\r\nEnd Sub\r\n");
+  // Each line of the procedure, the second declaration's too, is its own.
+  const Result line = Run({"format", "--line", "8", "P/Api.bas"});
+  EXPECT_EQ(line.status, 0) << Describe(line);
+  EXPECT_EQ(line.out.substr(0, line.out.find("Sub After()")),
+            formatted.out.substr(0, formatted.out.find("Sub After()")));
+
+  const Result listed = Run({"list", "variables", "--scope", "module", "--at", "Api:1", "P"});
+  EXPECT_EQ(listed.status, 0) << Describe(listed);
+  EXPECT_EQ(listed.out,
+            "ModuleName\tProcKind\tProcName\tVarName\tVarType\tUsed\t\r\n"
+            "Api\t0\tHandle\th\tLongPtr\t使用\t\r\n"
+            "Api\t0\tHandle\th\tLong\t使用\t\r\n"
+            "Api\t0\tAfter\tn\tLong\t未使用\t\r\n");
+  EXPECT_EQ(Read("P/Api.bas"), module);
+}
+
 // --pass runs single commands in the order given, all on one procedure
 // before the next; a pass whose option is off does nothing; --once clicks
 // once where a second round has work left (a line that the indentation made
@@ -429,8 +468,12 @@ TEST_F(CliTest, TemplateCommentOnceAndUndoStoreUntouched) {
   const Result r =
       Run({"format", "--pass", "template-comment", "--pass", "indent-keywords", "t.bas"});
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.out, "Attribute VB_Name = \"T\"\nSub A()\n    " + stamp + "\n    x = 1\nEnd Sub\n" +
-                       "Function B(a, _\n    b)\n    " + stamp + "\n    B = a\nEnd Function\n");
+  // The file was ASCII: the editor reads it in its code page, and so the
+  // comment is written in that code page.
+  EXPECT_EQ(r.out, trevalo::Encode("Attribute VB_Name = \"T\"\nSub A()\n    " + stamp +
+                                       "\n    x = 1\nEnd Sub\n" + "Function B(a, _\n    b)\n    " +
+                                       stamp + "\n    B = a\nEnd Function\n",
+                                   kCp932));
   EXPECT_EQ(ReadFile(Tmp() / "TrevaloU.ini"), store);
 }
 
@@ -505,7 +548,7 @@ TEST_F(CliTest, FormattingKeepsWhatTheCodeDoes) {
 // where, and no file changed.
 TEST_F(CliTest, FormatRefusesBadUsageAndInput) {
   CopyExample("P");
-  Write("notes.txt", "just some text\n");
+  Write("bad.bas", "Attribute VB_Name = \"two words\"\r\nSub A()\r\nEnd Sub\r\n");
   Write("empty.ini", "[OtherSection]\r\nx=1\r\n");
   const auto before = Files("P");
   const struct {
@@ -520,7 +563,8 @@ TEST_F(CliTest, FormatRefusesBadUsageAndInput) {
       {{"format", "-i", "-"}, "-i cannot rewrite standard input"},
       {{"format", "-i", "P/Budget.bas", "P/Missing.bas"}, "P/Missing.bas"},
       {{"format", "-i", "P"}, "P: a folder, not a module file"},
-      {{"format", "-i", "P/Budget.bas", "notes.txt"}, "notes.txt: not a module file"},
+      {{"format", "-i", "P/Budget.bas", "bad.bas"},
+       "bad.bas: component name \"two words\" is not a valid VBA identifier"},
       {{"format", "--frob", "P/Budget.bas"}, "--frob"},
       {{"frobnicate"}, "unknown command \"frobnicate\""},
       {{}, "a command is required"},
@@ -855,7 +899,9 @@ TEST_F(CliTest, ExportCompactImportCloseAll) {
   fs::copy(Work("P/Budget.bas"), Work("src/Budget.bas"));
   r = Run({"import", "P", "src/Extra.bas", "src/Budget.bas", "src/notes.txt"});
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.err, "[MsgBox] 終了しました(^○^)\n");
+  EXPECT_EQ(r.err,
+            "trevalo: src/notes.txt: passed over (import takes files whose names end in bas or "
+            "frm)\n[MsgBox] 終了しました(^○^)\n");
   auto after = Files("P");
   EXPECT_EQ(after.at("Extra.bas"), Read("src/Extra.bas"));
   EXPECT_EQ(after.at("Budget1.bas"),
@@ -863,6 +909,191 @@ TEST_F(CliTest, ExportCompactImportCloseAll) {
   after.erase("Extra.bas");
   after.erase("Budget1.bas");
   EXPECT_EQ(after, before);
+}
+
+// ------------------------------------------------ files as people keep them --
+
+// A folder as repositories keep one: files without the editor's header (one
+// whose name is no component name, a class told by its extension), and two
+// files naming one component. Every command loads it; format, list, export
+// and a shell session's save each work on every file, and save writes each
+// component back into its own file.
+TEST_F(CliTest, FilesAsPeopleKeepThem) {
+  const std::map<std::string, std::string> files = {
+      {"Sheet.cls",
+       "Private mTotal As Long\r\nPublic Sub Add(ByVal n As Long)\r\nmTotal = mTotal + n\r\n"
+       "End Sub\r\n"},
+      {"alpha v2.bas", "Sub Go()\r\nx = 1\r\nEnd Sub\r\n"},
+      {"a_util.bas", "Attribute VB_Name = \"Util\"\r\nSub A()\r\nEnd Sub\r\n"},
+      {"b_util.bas", "Attribute VB_Name = \"Util\"\r\nSub B()\r\ny = 2\r\nEnd Sub\r\n"},
+      {"util.bas", "Public Function Twice(n)\nTwice = 2 * n\nEnd Function\n"},
+  };
+  for (const auto& [name, bytes] : files) Write("R/" + name, bytes);
+  const std::string notes =
+      "trevalo: " + Work("R/alpha v2.bas").generic_string() +
+      ": no Attribute VB_Name line and the file name is not a component name; named "
+      "\"alpha_v2\"\n"
+      "trevalo: " +
+      Work("R/b_util.bas").generic_string() +
+      ": the name \"Util\" is taken by an earlier file; loaded as \"Util1\"\n"
+      "trevalo: " +
+      Work("R/util.bas").generic_string() +
+      ": the name \"util\" is taken by an earlier file; loaded as \"util11\"\n";
+
+  // Read-only commands go on, saying what they named.
+  Result r = Run({"list", "components", "--scope", "project", "R"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, "VbcName\t\r\nSheet\t\r\nUtil\t\r\nalpha_v2\t\r\nUtil1\t\r\nutil11\t\r\n");
+  EXPECT_EQ(r.err, notes);
+  r = Run({"list", "procedures", "--scope", "module", "--at", "alpha_v2:2", "R"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("alpha_v2\tGo\t"), std::string::npos) << r.out;
+
+  r = Run({"export", "R"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.err,
+            notes + "[MsgBox] " + Work("Tmp20010203").generic_string() + "に保存終了しました(~_~)\n");
+  EXPECT_EQ(Files("Tmp20010203"),
+            (std::map<std::string, std::string>{
+                {"Sheet.cls", files.at("Sheet.cls")},
+                {"alpha_v2.bas", files.at("alpha v2.bas")},
+                {"Util.bas", files.at("a_util.bas")},
+                {"Util1.bas", ReplaceAll(files.at("b_util.bas"), "\"Util\"", "\"Util1\"")},
+                {"util11.bas", files.at("util.bas")}}));
+  EXPECT_EQ(Files("R"), files);
+
+  // format takes each file alone, and adds no header to a file without one.
+  std::map<std::string, std::string> formatted = files;
+  formatted["Sheet.cls"] = ReplaceAll(files.at("Sheet.cls"), "\nmTotal", "\n    mTotal");
+  formatted["alpha v2.bas"] = "Sub Go()\r\n    x = 1\r\nEnd Sub\r\n";
+  formatted["b_util.bas"] = ReplaceAll(files.at("b_util.bas"), "\ny = 2", "\n    y = 2");
+  formatted["util.bas"] = "Public Function Twice(n)\n    Twice = 2 * n\nEnd Function\n";
+  r = Run({"format", "--check", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas", "R/b_util.bas",
+           "R/util.bas"});
+  EXPECT_EQ(r.status, 1) << Describe(r);
+  EXPECT_EQ(r.out, "R/Sheet.cls\nR/alpha v2.bas\nR/b_util.bas\nR/util.bas\n");
+  r = Run({"format", "-i", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas", "R/b_util.bas",
+           "R/util.bas"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(Files("R"), formatted);
+  r = Run({"format"}, files.at("alpha v2.bas"));
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, formatted.at("alpha v2.bas"));
+
+  // save writes every component into the file it came from: no file is
+  // renamed or deleted, the one whose name was taken is written under the
+  // name it was given.
+  r = Run({"shell", "R"},
+          "components\n"
+          "replace alpha_v2 2 \"    x = 3\"\n"
+          "save\n");
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, "Sheet\t2\nUtil\t1\nalpha_v2\t1\nUtil1\t1\nutil11\t1\n");
+  EXPECT_EQ(r.err, notes);
+  auto saved = formatted;
+  saved["alpha v2.bas"] = "Sub Go()\r\n    x = 3\r\nEnd Sub\r\n";
+  saved["b_util.bas"] = ReplaceAll(formatted.at("b_util.bas"), "\"Util\"", "\"Util1\"");
+  EXPECT_EQ(Files("R"), saved);
+}
+
+// A component new to the project gets NAME.ext, or NAME1.ext when another
+// component is kept in that file; compaction writes each rebuilt component
+// back into its own file; files import does not take are named.
+TEST_F(CliTest, ImportAndCompactKeepEachComponentsFile) {
+  const std::map<std::string, std::string> files = {
+      {"Alpha.bas", "Attribute VB_Name = \"Beta\"\r\nSub B()\r\nEnd Sub\r\n"},
+      {"gamma one.bas", "Sub G()\r\nEnd Sub\r\n"},
+  };
+  for (const auto& [name, bytes] : files) Write("Q/" + name, bytes);
+  const std::string note =
+      "trevalo: " + Work("Q/gamma one.bas").generic_string() +
+      ": no Attribute VB_Name line and the file name is not a component name; named "
+      "\"gamma_one\"\n";
+
+  Result r = Run({"compact", "Q"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.err, note + "[MsgBox] 終了しました(^^ゞ\n");
+  EXPECT_EQ(Files("Q"), files);
+
+  Write("src/x.bas", "Attribute VB_Name = \"Alpha\"\r\nSub A()\r\nEnd Sub\r\n");
+  Write("src/delta.bas", "Sub D()\nEnd Sub\n");
+  Write("src/Thing.cls", "Sub T()\nEnd Sub\n");
+  Write("src/notes.txt", "not a module\n");
+  r = Run({"import", "Q", "src/x.bas", "src/Thing.cls", "src/delta.bas", "src/notes.txt"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.err, note +
+                       "trevalo: src/Thing.cls: passed over (import takes files whose names end "
+                       "in bas or frm)\n"
+                       "trevalo: src/notes.txt: passed over (import takes files whose names end "
+                       "in bas or frm)\n"
+                       "[MsgBox] 終了しました(^○^)\n");
+  auto expected = files;
+  expected["Alpha1.bas"] = Read("src/x.bas");
+  expected["delta.bas"] = Read("src/delta.bas");
+  EXPECT_EQ(Files("Q"), expected);
+
+  r = Run({"list", "components", "--scope", "project", "Q"});
+  // In file-name order: Alpha.bas holds Beta, Alpha1.bas the new Alpha.
+  EXPECT_EQ(r.out, "VbcName\t\r\nBeta\t\r\nAlpha\t\r\ndelta\t\r\ngamma_one\t\r\n") << Describe(r);
+}
+
+// export replaces the dated folder only when it can: with a folder inside
+// it, the command fails (exit 2) and every file stays as it was.
+TEST_F(CliTest, ExportThatFailsChangesNothing) {
+  CopyExample("P");
+  Result r = Run({"export", "P"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  Write("Tmp20010203/notes.txt", "mine");
+  Write("Tmp20010203/sub/inner.txt", "inner");
+  const auto tree = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(Work())) {
+      if (e.is_regular_file()) out[fs::relative(e.path(), Work()).string()] = ReadFile(e.path());
+    }
+    return out;
+  };
+  const auto before = tree();
+  r = Run({"export", "P"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find(Work("Tmp20010203").generic_string() + " holds the folder sub"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("[MsgBox]"), std::string::npos) << r.err;
+  EXPECT_EQ(tree(), before);
+  for (const auto& e : fs::directory_iterator(Work())) {
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path() << " was left";
+  }
+}
+
+// A module file of ASCII only is read by the editor in its code page: text a
+// pass adds to it is written in that code page (CP932, or TREVALO_CODEPAGE),
+// and a character that code page lacks is refused, naming file and line.
+TEST_F(CliTest, AsciiFilesGetNewTextInTheLegacyCodePage) {
+  const std::string plain = "Attribute VB_Name = \"Plain\"\r\nSub A()\r\nx = 1\r\nEnd Sub\r\n";
+  Write("plain.bas", plain);
+  Write("resume.ini", SettingsWith({{"txtCMinsert", "Résumé:"}, {"chkCMtimestmp", "False"}}));
+  const auto with = [&](const std::string& comment) {
+    return "Attribute VB_Name = \"Plain\"\r\nSub A()\r\n    ''" + comment +
+           "\r\n    x = 1\r\nEnd Sub\r\n";
+  };
+  Result r =
+      Run({"format", "--pass", "template-comment", "--pass", "indent-keywords", "plain.bas"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, trevalo::Encode(with("概要：  -Last Update-2001/02/03-14:05"), kCp932));
+
+  r = Run({"format", "--settings", "resume.ini", "--pass", "template-comment", "--pass",
+           "indent-keywords", "plain.bas"},
+          "", {{"TREVALO_CODEPAGE", "1252"}});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, ReplaceAll(with("Résumé:"), "é", "\xe9"));
+
+  r = Run({"format", "-i", "--pass", "template-comment", "plain.bas"}, "",
+          {{"TREVALO_CODEPAGE", "1252"}});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("plain.bas"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 3: character '概' cannot be written in CP1252"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(Read("plain.bas"), plain);
 }
 
 TEST_F(CliTest, ProjectCommandsRefuseBadUsage) {

@@ -118,7 +118,9 @@ int Main(int argc, char** argv) {
   ProjectOptions io;
   CLI::App* imp = app.add_subcommand("import", "import module and form files into PROJECT_DIR");
   imp->add_option("PROJECT_DIR", io.project, "folder of module files")->required();
-  imp->add_option("FILE", io.files, "the files chosen (those ending in bas or frm are imported)")
+  imp->add_option("FILE", io.files,
+                  "the files chosen (those ending in bas or frm are imported, the others named "
+                  "on stderr)")
       ->required();
   AddSettings(imp, io.settings);
   imp->footer("The new components are written into PROJECT_DIR as NAME.bas / NAME.frm.\n" +

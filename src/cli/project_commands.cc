@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/session.h"
+#include "fileops/common.h"
 #include "forms/driver.h"
 #include "forms/form.h"
 #include "platform/files.h"
@@ -101,7 +102,15 @@ int RunImport(const ProjectOptions& o) {
   Session s(std::cerr, o.settings);
   VBProject& project = Open(s, o);
   std::vector<std::string> chosen;
-  for (const std::string& f : o.files) chosen.push_back(files::AbsolutePath(f));
+  for (const std::string& f : o.files) {
+    chosen.push_back(files::AbsolutePath(f));
+    // The add-in takes only the files its dialog offers and says nothing of
+    // the others; the user should hear which of the named files stay out.
+    if (!fileops::IsModuleOrFormFile(chosen.back())) {
+      std::cerr << "trevalo: " << f
+                << ": passed over (import takes files whose names end in bas or frm)\n";
+    }
+  }
   s.ui().answer_open_dialog = [&] { return std::optional<std::vector<std::string>>(chosen); };
   s.Click("CntM07");
   s.SaveProject(project);

@@ -2,6 +2,7 @@
 #include "cli/session.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
 #include <set>
 
@@ -12,6 +13,15 @@
 #include "settings/settings_file.h"
 
 namespace trevalo::cli {
+
+namespace {
+
+// The form data file written beside a form's module file.
+std::string DataFileOf(const std::string& path) {
+  return files::DirName(path) + "/" + files::Stem(path) + ".frx";
+}
+
+}  // namespace
 
 void CliUi::MsgBox(const std::string& text) { out_ << "[MsgBox] " << text << "\n" << std::flush; }
 
@@ -38,7 +48,10 @@ void UseSettings(const std::string& settings) {
 }
 
 Session::Session(std::ostream& messages, const std::string& settings)
-    : ui_(messages), settings_(settings) {
+    : Session(messages, settings, std::cerr) {}
+
+Session::Session(std::ostream& messages, const std::string& settings, std::ostream& notes)
+    : ui_(messages), notes_(notes), settings_(settings) {
   SetUi(&ui_);
   qv_VBE = &vbe_;
   UseSettings(settings_);
@@ -70,10 +83,11 @@ VBProject& Session::LoadProject(const std::string& dir) {
   for (const std::string& path : files::ListFiles(abs)) {
     std::string ext = files::Extension(path);
     if (ext != ".bas" && ext != ".cls" && ext != ".frm") continue;
-    VBComponent& c = project.VBComponents().Load(path);
+    std::string note;
+    VBComponent& c = project.VBComponents().Load(path, &note);
+    if (!note.empty()) notes_ << "trevalo: " << note << "\n" << std::flush;
     loaded.files.push_back(path);
-    if (c.Type() == kMSForm && c.FormData())
-      loaded.files.push_back(files::DirName(path) + "/" + files::Stem(path) + ".frx");
+    if (c.Type() == kMSForm && c.FormData()) loaded.files.push_back(DataFileOf(path));
   }
   loaded_[&project] = std::move(loaded);
   if (!vbe_.HasActiveCodePane() && project.VBComponents().Count() > 0) {
@@ -84,19 +98,41 @@ VBProject& Session::LoadProject(const std::string& dir) {
 
 const std::string& Session::FolderOf(const VBProject& p) const { return loaded_.at(&p).dir; }
 
+std::vector<std::pair<VBComponent*, std::string>> Session::Targets(const VBProject& project,
+                                                                   const Loaded& loaded) const {
+  // The files kept by components read from the folder are theirs; a new
+  // component takes NAME + extension, or the first NAME1, NAME11 ... that no
+  // other component keeps, so that it never writes over another's file.
+  std::set<std::string> taken;
+  for (const auto& c : project.VBComponents()) {
+    if (!c->SourceFile().empty()) taken.insert(c->SourceFile());
+  }
+  std::vector<std::pair<VBComponent*, std::string>> out;
+  for (const auto& c : project.VBComponents()) {
+    std::string path = c->SourceFile();
+    if (path.empty()) {
+      const std::string ext = ExtensionFor(c->Type());
+      std::string stem = c->Name();
+      while (taken.count(loaded.dir + "/" + stem + ext)) stem += "1";
+      path = loaded.dir + "/" + stem + ext;
+      taken.insert(path);
+    }
+    out.emplace_back(c.get(), std::move(path));
+  }
+  return out;
+}
+
 void Session::SaveProject(VBProject& project) {
   Loaded& loaded = loaded_.at(&project);
   // A component that cannot be written (a character its encoding cannot
   // hold) stops the save before any file is touched.
   for (const auto& c : project.VBComponents()) c->ExportText();
   std::set<std::string> written;
-  for (const auto& c : project.VBComponents()) {
-    std::string path = loaded.dir + "/" + c->Name() + ExtensionFor(c->Type());
+  for (const auto& [c, path] : Targets(project, loaded)) {
     c->Export(path);
+    c->SetSourceFile(path);
     written.insert(path);
-    if (c->Type() == kMSForm && c->FormData()) {
-      written.insert(loaded.dir + "/" + c->Name() + ".frx");
-    }
+    if (c->Type() == kMSForm && c->FormData()) written.insert(DataFileOf(path));
   }
   for (const std::string& old : loaded.files) {
     if (!written.count(old)) files::RemoveFile(old);
@@ -107,8 +143,7 @@ void Session::SaveProject(VBProject& project) {
 bool Session::HasUnsavedChanges(const VBProject& project) const {
   const Loaded& loaded = loaded_.at(&project);
   std::set<std::string> current;
-  for (const auto& c : project.VBComponents()) {
-    std::string path = loaded.dir + "/" + c->Name() + ExtensionFor(c->Type());
+  for (const auto& [c, path] : Targets(project, loaded)) {
     current.insert(path);
     std::optional<std::string> on_disk = files::TryReadBytes(path);
     try {
@@ -116,8 +151,7 @@ bool Session::HasUnsavedChanges(const VBProject& project) const {
     } catch (const std::exception&) {
       return true;
     }
-    if (c->Type() == kMSForm && c->FormData())
-      current.insert(loaded.dir + "/" + c->Name() + ".frx");
+    if (c->Type() == kMSForm && c->FormData()) current.insert(DataFileOf(path));
   }
   for (const std::string& old : loaded.files) {
     if (!current.count(old)) return true;

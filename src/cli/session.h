@@ -43,17 +43,23 @@ class CliUi : public Ui {
 
 class Session {
  public:
-  // `settings` names the settings file for the whole run ("" = the installed one).
+  // `settings` names the settings file for the whole run ("" = the installed
+  // one). Message boxes go to `messages`; what loading has to say about a
+  // folder's files (a name taken twice) goes to `notes`.
   Session(std::ostream& messages, const std::string& settings);
+  Session(std::ostream& messages, const std::string& settings, std::ostream& notes);
   ~Session();
 
-  // Loads a project folder: its module files in file-name order. Throws
-  // UsageError (bad folder, or a folder already loaded) or EditorError (a
-  // file that is not a module).
+  // Loads a project folder: its module files in file-name order, each named
+  // as VBComponents::Load names it (a note on `notes` for a name the file did
+  // not give). Throws UsageError (bad folder, or a folder already loaded) or
+  // EditorError (a file that is not a module).
   VBProject& LoadProject(const std::string& dir);
-  // Writes the project back into its folder: every component as NAME + its
-  // extension, and the files of components that no longer exist deleted. A
-  // component that cannot be written stops the save before any file changes.
+  // Writes the project back into its folder: every component into the file
+  // it was loaded from, a new one as NAME + its extension (NAME1 ... when
+  // another component keeps that file), and the files of components that no
+  // longer exist deleted. A component that cannot be written stops the save
+  // before any file changes.
   void SaveProject(VBProject& project);
   // Same for every project.
   void SaveAll();
@@ -77,8 +83,14 @@ class Session {
   const std::string& FolderOf(const VBProject& p) const;
 
  private:
+  struct Loaded;
+  // Where each component of the project is saved, in component order.
+  std::vector<std::pair<VBComponent*, std::string>> Targets(const VBProject& project,
+                                                            const Loaded& loaded) const;
+
   VBE vbe_;
   CliUi ui_;
+  std::ostream& notes_;
   std::string settings_;
   std::unique_ptr<VBIDEAddIn> addin_;
   struct Loaded {

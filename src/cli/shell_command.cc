@@ -266,7 +266,7 @@ class Shell {
 
 int RunShell(const std::string& settings, const std::vector<std::string>& projects,
              std::istream& in, std::ostream& out, std::ostream& err) {
-  Session session(out, settings);
+  Session session(out, settings, err);
   for (const std::string& dir : projects) session.LoadProject(dir);
   if (!session.vbe().VBProjects().empty()) {
     session.vbe().SetActiveVBProject(session.vbe().VBProjects().front().get());

@@ -119,14 +119,8 @@ std::vector<ProcedureBlock> FreshReading(const std::vector<std::string>& lines, 
 // one, one for several, inserts, deletes, whole procedures cut and put back)
 // over text full of declarations, End lines, continuations and comments: after
 // every edit the lines and every procedure query must match a fresh reading.
-TEST(CodeModuleTest, EditsKeepTheQueriesEqualToAFreshReading) {
-  const std::vector<std::string> pieces = {
-      "Sub A()", "Public Function B(x) As Long", "Private Property Get C()",
-      "Property Let C(v)", "End Sub", "End Function", "End Property", "", "' comment",
-      "    x = 1", "    y = 2 _", "    Sub D() _", "#Const X = 1", "Dim m As Long",
-      "    Debug.Print \"End Sub\"", "End Sub ' done", "' End Sub _", "Static Sub E()",
-      "x = \"Sub F()\"", "    End If"};
-  std::mt19937 rnd(20240601);
+void EditAtRandomAndCompare(const std::vector<std::string>& pieces, unsigned seed) {
+  std::mt19937 rnd(seed);
   auto piece = [&] { return pieces[rnd() % pieces.size()]; };
   for (int run = 0; run < 30; ++run) {
     TestEditor ed;
@@ -216,6 +210,27 @@ TEST(CodeModuleTest, EditsKeepTheQueriesEqualToAFreshReading) {
   }
 }
 
+TEST(CodeModuleTest, EditsKeepTheQueriesEqualToAFreshReading) {
+  EditAtRandomAndCompare(
+      {"Sub A()", "Public Function B(x) As Long", "Private Property Get C()",
+       "Property Let C(v)", "End Sub", "End Function", "End Property", "", "' comment",
+       "    x = 1", "    y = 2 _", "    Sub D() _", "#Const X = 1", "Dim m As Long",
+       "    Debug.Print \"End Sub\"", "End Sub ' done", "' End Sub _", "Static Sub E()",
+       "x = \"Sub F()\"", "    End If"},
+      20240601);
+}
+
+// The same with #If constructs around declarations of one name: an edit of
+// an #If line joins or parts declarations far below it.
+TEST(CodeModuleTest, EditsOfIfBranchesKeepTheQueriesEqualToAFreshReading) {
+  EditAtRandomAndCompare(
+      {"#If VBA7 Then", "#ElseIf Win64 Then", "#Else", "#End If", "#If X Then", "#EndIf",
+       "Function F() As LongPtr", "Function F() As Long", "Property Get F()", "Sub G()",
+       "End Function", "End Sub", "End Property", "    F = 1", "", "' #Else", "    y = 2 _",
+       "#Const X = 1"},
+      20261213);
+}
+
 TEST(CodeModuleTest, LineOperationsCheckTheirRange) {
   TestEditor ed;
   CodeModule& m = ed.AddModule("M", {"a", "b", "c"}).CodeModule();
@@ -243,6 +258,116 @@ TEST(CodeModuleTest, TwoProceduresOfOneNameAnswerForTheFirst) {
   EXPECT_EQ(m.ProcBodyLine("F", 0), 2);
   EXPECT_EQ(m.Procedures().size(), 2u);
   EXPECT_EQ(m.Procedures()[1].last, 7);
+}
+
+// A procedure declared once per branch of an #If construct around one body
+// is one procedure; every other declaration still ends the one above.
+TEST(CodeModuleTest, ProceduresDeclaredInIfBranches) {
+  struct Block {
+    const char* name;
+    int kind;
+    long start, body, end, last;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> module;
+    std::vector<Block> blocks;
+  };
+  const std::vector<Case> cases = {
+      {"one declaration per branch around a shared body",
+       {"Option Explicit", "#If VBA7 Then", "Private Function Handle() As LongPtr", "#Else",
+        "Private Function Handle() As Long", "#End If", "    Handle = 1", "End Function",
+        "Sub After()", "End Sub"},
+       {{"Handle", 0, 2, 3, 8, 8}, {"After", 0, 9, 9, 10, 10}}},
+      {"a Property Get and Let pair, each declared twice",
+       {"#If VBA7 Then", "Property Get Ptr() As LongPtr", "#Else", "Property Get Ptr() As Long",
+        "#End If", "    Ptr = m", "End Property", "#If VBA7 Then",
+        "Property Let Ptr(ByVal v As LongPtr)", "#Else", "Property Let Ptr(ByVal v As Long)",
+        "#End If", "    m = v", "End Property"},
+       {{"Ptr", 3, 1, 2, 7, 7}, {"Ptr", 1, 8, 9, 14, 14}}},
+      {"#ElseIf and #Else, names in other case, a nested construct between",
+       {"#If Win64 Then", "Function F() As LongLong", "#If DEBUG_MODE Then", "#Else", "#End If",
+        "#ElseIf VBA7 Then", "function f() As LongPtr", "#else", "Function F() As Long",
+        "#End If", "F = 0", "End Function"},
+       {{"F", 0, 1, 2, 12, 12}}},
+      {"Dim lines in each branch",
+       {"#If VBA7 Then", "Sub S(ByVal h As LongPtr)", "Dim p As LongPtr", "#Else",
+        "Sub S(ByVal h As Long)", "Dim p As Long", "#End If", "p = h", "End Sub"},
+       {{"S", 0, 1, 2, 9, 9}}},
+      {"another name in the later branch ends the procedure",
+       {"#If VBA7 Then", "Function F() As LongPtr", "#Else", "Function G() As Long", "#End If",
+        "End Function"},
+       {{"F", 0, 1, 2, 3, 3}, {"G", 0, 4, 4, 6, 6}}},
+      {"another kind in the later branch ends the procedure",
+       {"#If VBA7 Then", "Property Get P()", "#Else", "Property Let P(v)", "#End If",
+        "End Property"},
+       {{"P", 3, 1, 2, 3, 3}, {"P", 1, 4, 4, 6, 6}}},
+      {"the same name without a branch between ends the procedure",
+       {"#If VBA7 Then", "Sub F()", "Sub F()", "#End If", "End Sub"},
+       {{"F", 0, 1, 2, 2, 2}, {"F", 0, 3, 3, 5, 5}}},
+      {"a branch of a construct begun after the declaration does not count",
+       {"#If A Then", "Sub F()", "#If B Then", "#Else", "Sub F()", "#End If", "#End If",
+        "End Sub"},
+       {{"F", 0, 1, 2, 4, 4}, {"F", 0, 5, 5, 8, 8}}},
+      {"nor does a branch of another construct once the declaration's has ended",
+       {"#If A Then", "Sub F()", "#End If", "#If B Then", "#Else", "Sub F()", "#End If",
+        "End Sub"},
+       {{"F", 0, 1, 2, 5, 5}, {"F", 0, 6, 6, 8, 8}}},
+      {"two whole procedures, one per branch, stay two",
+       {"#If VBA7 Then", "Sub F()", "End Sub", "#Else", "Sub F()", "End Sub", "#End If"},
+       {{"F", 0, 1, 2, 3, 3}, {"F", 0, 4, 5, 6, 7}}},
+      {"damaged: the #End If is missing",
+       {"#If VBA7 Then", "Function F() As LongPtr", "#Else", "Function F() As Long", "F = 0",
+        "End Function", "Sub G()", "End Sub"},
+       {{"F", 0, 1, 2, 6, 6}, {"G", 0, 7, 7, 8, 8}}},
+      {"damaged: the End line is missing",
+       {"#If VBA7 Then", "Function F() As LongPtr", "#Else", "Function F() As Long", "#End If",
+        "F = 0", "Sub G()", "End Sub"},
+       {{"F", 0, 1, 2, 6, 6}, {"G", 0, 7, 7, 8, 8}}},
+      {"damaged: an #End If with no #If ends the declaration's construct",
+       {"Sub F()", "#End If", "#Else", "Sub F()", "End Sub"},
+       {{"F", 0, 1, 1, 3, 3}, {"F", 0, 4, 4, 5, 5}}},
+      {"damaged: an #Else with no #If above is read as a later branch (only the lines below "
+       "the declaration are read)",
+       {"Sub F()", "#Else", "Sub F()", "End Sub"},
+       {{"F", 0, 1, 1, 4, 4}}},
+      {"an #If line continued, a declaration continued, a declaration in a comment",
+       {"#If VBA7 And _", "  Win64 Then", "Sub F(a, _", "  b)", "#Else", "' Sub F()",
+        "Sub F( _", "  a, b)", "#End If", "End Sub"},
+       {{"F", 0, 1, 3, 10, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestEditor ed;
+    CodeModule& m = ed.AddModule("M", c.module).CodeModule();
+    const std::vector<ProcedureBlock>& got = m.Procedures();
+    ASSERT_EQ(got.size(), c.blocks.size());
+    for (std::size_t b = 0; b < got.size(); ++b) {
+      SCOPED_TRACE(b);
+      EXPECT_EQ(got[b].name, c.blocks[b].name);
+      EXPECT_EQ(got[b].kind, c.blocks[b].kind);
+      EXPECT_EQ(got[b].start, c.blocks[b].start);
+      EXPECT_EQ(got[b].body, c.blocks[b].body);
+      EXPECT_EQ(got[b].end, c.blocks[b].end);
+      EXPECT_EQ(got[b].last, c.blocks[b].last);
+    }
+    // The queries by line and by name say the same, from every line.
+    for (const Block& want : c.blocks) {
+      if (&want != &*std::find_if(c.blocks.begin(), c.blocks.end(), [&](const Block& o) {
+            return o.kind == want.kind && std::string(o.name) == want.name;
+          })) {
+        continue;  // the second of one name and kind: the queries by name answer for the first
+      }
+      for (long line = want.start; line <= want.last; ++line) {
+        int kind = -1;
+        EXPECT_EQ(m.ProcOfLine(line, kind), want.name) << line;
+        EXPECT_EQ(kind, want.kind) << line;
+      }
+      EXPECT_EQ(m.ProcStartLine(want.name, want.kind), want.start);
+      EXPECT_EQ(m.ProcBodyLine(want.name, want.kind), want.body);
+      EXPECT_EQ(m.ProcCountLines(want.name, want.kind), want.last - want.start + 1);
+    }
+  }
 }
 
 TEST(CodeModuleTest, DeclarationRecognition) {

@@ -59,10 +59,44 @@ bool IsValidIdentifier(std::string_view name) {
   return true;
 }
 
+std::string NameFromFileName(std::string_view stem, int type) {
+  if (IsValidIdentifier(stem)) return std::string(stem);
+  std::string name;
+  bool gap = false;  // characters that cannot stand in a name were passed over
+  for (std::size_t i = 0; i < stem.size();) {
+    const std::size_t n = text::ByteOffset(stem.substr(i), 1);
+    const std::string_view ch = stem.substr(i, n);
+    i += n;
+    bool fits = false;
+    if (text::IsValidUtf8(ch)) {
+      std::size_t k = 0;
+      const char32_t cp = NextCodePoint(ch, k);
+      fits = IsAsciiLetter(cp) || IsWideLetter(cp) || (cp >= '0' && cp <= '9') || cp == '_';
+    }
+    if (!fits) {
+      gap = true;
+      continue;
+    }
+    if (gap && !name.empty()) name += '_';
+    gap = false;
+    name += ch;
+  }
+  std::size_t first = 0;
+  const char32_t lead = name.empty() ? 0 : NextCodePoint(name, first);
+  if (!IsAsciiLetter(lead) && !IsWideLetter(lead)) {
+    const char* word = type == kClassModule || type == kDocument ? "Class"
+                       : type == kMSForm                         ? "UserForm"
+                       : type == kActiveXDesigner                ? "Designer"
+                                                                 : "Module";
+    name = word + name;
+  }
+  return std::string(text::LeftChars(name, 31));
+}
+
 std::vector<Property> VBComponent::Properties() const {
   std::vector<Property> out{{"Name", name_}};
   const std::vector<HiddenLine> header =
-      header_.empty() ? DefaultHeader(type_, name_, code_->DefaultEol()) : header_;
+      header_.empty() && !header_read_ ? DefaultHeader(type_, name_, code_->DefaultEol()) : header_;
   for (auto& [key, value] : HeaderProperties(header)) out.push_back({key, value});
   return out;
 }
@@ -116,17 +150,40 @@ VBComponent& VBComponents::Import(const std::string& path) {
   return Adopt(Build(this, path, std::move(data), name, type));
 }
 
-VBComponent& VBComponents::Load(const std::string& path) {
-  return LoadBytes(ReadFile(path), path, Folder(path));
+VBComponent& VBComponents::Load(const std::string& path, std::string* note) {
+  VBComponent& c = LoadBytes(ReadFile(path), path, Folder(path), note);
+  c.SetSourceFile(path);
+  return c;
 }
 
 VBComponent& VBComponents::LoadBytes(std::string_view bytes, const std::string& where,
-                                     const std::string& folder) {
+                                     const std::string& folder, std::string* note) {
   ModuleFileData data = ParseModuleFile(bytes, where);
-  if (Find(data.name)) {
-    throw EditorError(where + ": component name \"" + data.name + "\" is already taken");
+  const std::string wanted = data.name;
+  std::string name = wanted;
+  // Loading must not fail on a name taken by an earlier file of the folder:
+  // every file has to come in, to be listed and written back.
+  for (std::size_t ones = 1; Find(name); ++ones) {
+    if (ones > 30) {
+      throw EditorError(where + ": component name \"" + wanted +
+                        "\" is taken and so is every "
+                        "name made from it by appending \"1\"");
+    }
+    name = std::string(text::LeftChars(wanted, 31 - ones)) + std::string(ones, '1');
   }
-  const std::string name = data.name;
+  if (note) {
+    note->clear();
+    if (data.named_by_file && wanted != files::Stem(where)) {
+      *note = where +
+              ": no Attribute VB_Name line and the file name is not a component name; "
+              "named \"" +
+              wanted + "\"";
+    }
+    if (name != wanted) {
+      *note += std::string(note->empty() ? where + ": " : "; ") + "the name \"" + wanted +
+               "\" is taken by an earlier file; loaded as \"" + name + "\"";
+    }
+  }
   const int type = data.type;
   return Adopt(Build(this, folder + "/" + files::BaseName(where), std::move(data), name, type));
 }

@@ -8,6 +8,7 @@
 
 #include "editor/editor_error.h"
 #include "editor/vb_component.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace trevalo {
@@ -274,7 +275,7 @@ ModuleFileData ParseModuleFile(std::string_view bytes, const std::string& where)
   if (bytes.find('\0') != std::string_view::npos) {
     throw EditorError(where + ": not a module file (binary data)");
   }
-  DecodedText decoded = Decode(bytes);
+  DecodedText decoded = DecodeEditorFile(bytes);
   std::vector<RawLine> lines = SplitKeepingEndings(decoded.utf8);
 
   ModuleFileData data;
@@ -309,18 +310,17 @@ ModuleFileData ParseModuleFile(std::string_view bytes, const std::string& where)
                                       data.header.begin() +
                                           std::min(header_length, data.header.size()));
   const HeaderLayout h = Analyze(header_only);
-  if (h.name_line < 0) {
-    throw EditorError(where + ": not a module file (no Attribute VB_Name line)");
-  }
-  std::string key, value;
-  ParseAttribute(data.header[h.name_line].text, &key, &value);
-  data.name = Unquote(value);
-  if (!IsValidIdentifier(data.name)) {
-    throw EditorError(where + ": component name \"" + data.name +
-                      "\" is not a valid VBA identifier");
+  const bool has_version = !h.version.empty();
+  if (h.name_line >= 0) {
+    std::string key, value;
+    ParseAttribute(data.header[h.name_line].text, &key, &value);
+    data.name = Unquote(value);
+    if (!IsValidIdentifier(data.name)) {
+      throw EditorError(where + ": component name \"" + data.name +
+                        "\" is not a valid VBA identifier");
+    }
   }
 
-  const bool has_version = !h.version.empty();
   if (has_version && h.version.size() >= 3 && IEquals(h.version[1], "1.0") &&
       IEquals(h.version[2], "CLASS")) {
     bool base = false, predeclared = false, exposed = false;
@@ -332,8 +332,17 @@ ModuleFileData ParseModuleFile(std::string_view bytes, const std::string& where)
     data.type = base || (is_predeclared && is_exposed) ? kDocument : kClassModule;
   } else if (has_version && h.designer_begin >= 0) {
     data.type = IEquals(h.designer_guid, kFormDesigner) ? kMSForm : kActiveXDesigner;
+  } else if (h.name_line < 0) {
+    // Code kept in a file of its own, without the editor's header: the
+    // file's extension is all that tells the kind.
+    data.type = TypeForExtension(files::Extension(where)).value_or(kStdModule);
   } else {
     data.type = kStdModule;
+  }
+
+  if (h.name_line < 0) {
+    data.named_by_file = true;
+    data.name = NameFromFileName(files::Stem(where), data.type);
   }
 
   if (data.type == kMSForm && h.data_file_line >= 0) {
@@ -353,9 +362,11 @@ std::string SerializeModuleFile(const VBComponent& component, const std::string&
   const trevalo::CodeModule& module = component.CodeModule();
   const std::string& default_eol = module.DefaultEol();
 
-  std::vector<HiddenLine> header = component.Header().empty()
-                                    ? DefaultHeader(component.Type(), component.Name(), default_eol)
-                                    : component.Header();
+  // A file kept without the editor's header goes back without one.
+  std::vector<HiddenLine> header =
+      component.Header().empty() && !component.HeaderRead()
+          ? DefaultHeader(component.Type(), component.Name(), default_eol)
+          : component.Header();
   const HeaderLayout h = Analyze(header);
   // The designer block is renamed only with the component: a file whose
   // block names something else comes back as it was read.

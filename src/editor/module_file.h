@@ -21,14 +21,17 @@ struct ModuleFileData {
   std::vector<HiddenLine> header;  // everything before the first code line
   std::vector<StoredLine> code;    // visible lines with the hidden lines after them
   std::string default_eol = "\r\n";
-  std::string name;                // from Attribute VB_Name
+  std::string name;                // from Attribute VB_Name, else from the file name
+  bool named_by_file = false;      // no Attribute VB_Name: the name is the file's
   int type = 1;                    // 1 module, 2 class, 3 form, 100 document
   std::string form_data_file;      // the companion file a form names ("" when none)
 };
 
-// Parses a module file. `where` names the file in error messages. Throws
-// EditorError when the bytes are not a module file (no VB_Name, an invalid
-// name, a binary file).
+// Parses a module file. `where` names the file in error messages and, for a
+// file without an Attribute VB_Name line, gives the component its name (the
+// file name's stem, made a valid name) and, when no VERSION line tells the
+// kind, its kind (from the extension). Throws EditorError when the bytes are
+// not a module file (an invalid VB_Name, a binary file).
 ModuleFileData ParseModuleFile(std::string_view bytes, const std::string& where);
 
 // The bytes of a component's module file, as Export writes them. Throws

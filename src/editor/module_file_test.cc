@@ -13,6 +13,7 @@
 #include "editor/vb_component.h"
 #include "editor/vbe.h"
 #include "platform/files.h"
+#include "testing/scoped_env.h"
 #include "testing/test_files.h"
 
 namespace trevalo {
@@ -315,16 +316,13 @@ TEST_F(ModuleFileTest, RefusesFilesThatAreNotModules) {
     std::string bytes;
     std::string message;  // after "<path>: "
   } cases[] = {
-      {"Attribute VB_Name = \"../evil\"\r\n", "component name \"../evil\" is not a valid VBA identifier"},
+      {"Attribute VB_Name = \"../evil\"\r\n",
+       "component name \"../evil\" is not a valid VBA identifier"},
       {"Attribute VB_Name = \"1abc\"\r\n", "component name \"1abc\" is not a valid VBA identifier"},
       {"Attribute VB_Name = \"a b\"\r\n", "component name \"a b\" is not a valid VBA identifier"},
       {"Attribute VB_Name = \"\"\r\n", "component name \"\" is not a valid VBA identifier"},
       {"Attribute VB_Name = \"" + long_name + "\"\r\n",
        "component name \"" + long_name + "\" is not a valid VBA identifier"},
-      {"Option Explicit\r\nSub A()\r\nEnd Sub\r\n", "not a module file (no Attribute VB_Name line)"},
-      {"Option Explicit\r\nAttribute VB_Name = \"Late\"\r\n",
-       "not a module file (no Attribute VB_Name line)"},
-      {"", "not a module file (no Attribute VB_Name line)"},
       {std::string("Attribute VB_Name = \"M\"\r\n\0\x01", 27), "not a module file (binary data)"},
       {Replace(kForm, "\"frmInput.frx\"", "\"../secret.frx\""),
        "form data file \"../secret.frx\" is not a plain file name"},
@@ -353,12 +351,15 @@ TEST_F(ModuleFileTest, ImportOfATakenNameAppendsOnes) {
   EXPECT_EQ(third.Name(), "Module111");
   EXPECT_EQ(third.ExportText(), "Attribute VB_Name = \"Module111\"\r\nDim x\r\n");
 
-  // Load keeps the name or refuses; nothing is added on refusal.
-  EXPECT_EQ(ErrorOf([&] { Components().Load(path); }),
-            path + ": component name \"Module1\" is already taken");
-  EXPECT_EQ(Components().Count(), 3);
+  // Load names the same way, and says so.
+  std::string note;
+  EXPECT_EQ(Components().Load(path, &note).Name(), "Module1111");
+  EXPECT_EQ(note, path +
+                      ": the name \"Module1\" is taken by an earlier file; loaded as "
+                      "\"Module1111\"");
 
-  // A 31-character name has no room for another "1".
+  // A 31-character name has no room for another "1": Import refuses, Load
+  // (which must bring every file of a folder in) cuts the name to make room.
   const std::string longest = "A" + std::string(30, 'b');
   const std::string long_path =
       Write("long.bas", "Attribute VB_Name = \"" + longest + "\"\r\n");
@@ -366,6 +367,140 @@ TEST_F(ModuleFileTest, ImportOfATakenNameAppendsOnes) {
   EXPECT_EQ(ErrorOf([&] { Components().Import(long_path); }),
             long_path + ": component name \"" + longest +
                 "\" is taken and no free name of at most 31 characters follows it");
+  EXPECT_EQ(Components().Load(long_path).Name(), "A" + std::string(29, 'b') + "1");
+  EXPECT_EQ(Components().Load(long_path).Name(), "A" + std::string(28, 'b') + "11");
+
+  // A name that was free gives no note.
+  Components().Load(Write("Other.bas", "Attribute VB_Name = \"Other\"\r\n"), &note);
+  EXPECT_EQ(note, "");
+}
+
+// Code kept in a file without the editor's header is a module all the same:
+// named after the file, of the kind its header (when it has one) or else its
+// extension gives, and written back without a header added.
+TEST_F(ModuleFileTest, FilesWithoutVbNameAreNamedAfterTheFile) {
+  const std::string code = "Option Explicit\r\nSub A()\r\nEnd Sub\r\n";
+  const std::string class_header =
+      "VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\n";
+  const struct {
+    std::string file, bytes, name;
+    int type;
+    bool noted;  // the file name had to be changed into a name
+  } cases[] = {
+      {"util.bas", code, "util", kStdModule, false},
+      {"Shape.cls", "Private mX As Long\n", "Shape", kClassModule, false},
+      {"Dialog.FRM", "Private Sub UserForm_Click()\r\nEnd Sub\r\n", "Dialog", kMSForm, false},
+      {"notes.txt", code, "notes", kStdModule, false},
+      {"empty.bas", "", "empty", kStdModule, false},
+      // The header, when there is one, tells the kind, whatever the extension.
+      {"Kept.bas", class_header + code, "Kept", kClassModule, false},
+      // An Attribute line inside the code names nothing.
+      {"Late.bas", "Option Explicit\r\nAttribute VB_Name = \"Late2\"\r\n", "Late", kStdModule,
+       false},
+      {"alpha v2.bas", code, "alpha_v2", kStdModule, true},
+      {"my-module (old).cls", code, "my_module_old", kClassModule, true},
+      {"2024 report.bas", code, "Module2024_report", kStdModule, true},
+      {"_private.frm", code, "UserForm_private", kMSForm, true},
+      {"-draft-.bas", code, "draft", kStdModule, true},
+      {"売上 集計.bas", code, "売上_集計", kStdModule, true},
+      {"!!!.bas", code, "Module", kStdModule, true},
+      {"ab\xff.bas", code, "ab", kStdModule, true},
+      {std::string(40, 'x') + ".bas", code, std::string(31, 'x'), kStdModule, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = Write(c.file, c.bytes);
+    std::string note;
+    VBComponent& loaded = Components().Load(path, &note);
+    EXPECT_EQ(loaded.Name(), c.name);
+    EXPECT_EQ(loaded.Type(), c.type);
+    EXPECT_EQ(loaded.SourceFile(), path);
+    EXPECT_EQ(loaded.ExportText(), c.bytes);
+    EXPECT_EQ(note.empty(), !c.noted) << note;
+    if (c.noted) {
+      EXPECT_EQ(note, path +
+                          ": no Attribute VB_Name line and the file name is not a component "
+                          "name; named \"" +
+                          c.name + "\"");
+    }
+    EXPECT_TRUE(IsValidIdentifier(loaded.Name()));
+    Components().Remove(loaded);
+
+    // Imported, the same file gives the same name (the file's own bytes,
+    // written to a file of that name, read back as the same component).
+    VBComponent& imported = Components().Import(path);
+    EXPECT_EQ(imported.Name(), c.name);
+    EXPECT_EQ(imported.SourceFile(), "");
+    const std::string copy = dir_ + "/copy/" + imported.Name() + *ExtensionForType(c.type);
+    std::filesystem::create_directories(dir_ + "/copy");
+    imported.Export(copy);
+    EXPECT_EQ(files::ReadBytes(copy), c.bytes);
+    Components().Remove(imported);
+    EXPECT_EQ(Components().Load(copy).Name(), c.name);
+    Components().Remove(Components().Item(c.name));
+  }
+
+  // A stem that is a taken name is treated as any taken name.
+  Components().Load(Write("Util.bas", "Attribute VB_Name = \"Util\"\r\n"));
+  std::string note;
+  EXPECT_EQ(Components().Load(Write("util.cls", code), &note).Name(), "util1");
+  EXPECT_EQ(note, dir_ +
+                      "/util.cls: the name \"util\" is taken by an earlier file; loaded as "
+                      "\"util1\"");
+  // Both notes at once.
+  EXPECT_EQ(Components().Load(Write("util!.bas", code), &note).Name(), "util11");
+  EXPECT_EQ(note, dir_ +
+                      "/util!.bas: no Attribute VB_Name line and the file name is not a "
+                      "component name; named \"util\"; the name \"util\" is taken by an "
+                      "earlier file; loaded as \"util11\"");
+}
+
+// A file of ASCII only, without a byte order mark, reads the same in every
+// code page; text added to it must be written in the one the editor reads
+// it in. A file that is UTF-8 by its own text or mark stays UTF-8.
+TEST_F(ModuleFileTest, AsciiFilesTakeNewTextInTheLegacyCodePage) {
+  const std::string ascii = "Attribute VB_Name = \"Plain\"\r\nSub A()\r\nEnd Sub\r\n";
+  const struct {
+    const char* label;
+    const char* codepage;  // TREVALO_CODEPAGE, nullptr for none
+    std::string bytes;
+    std::string added;     // the line inserted
+    std::string expected;  // the bytes written, "" when refused
+    std::string refused;   // the error, when refused
+  } cases[] = {
+      {"CP932 by default", nullptr, ascii, "' 概要：",
+       Encode("Attribute VB_Name = \"Plain\"\r\nSub A()\r\n' 概要：\r\nEnd Sub\r\n", kCp932), ""},
+      {"CP1252 by the variable", "1252", ascii, "' Résumé",
+       "Attribute VB_Name = \"Plain\"\r\nSub A()\r\n' R\xe9sum\xe9\r\nEnd Sub\r\n", ""},
+      {"headerless", nullptr, "Sub A()\nEnd Sub\n", "' 合計",
+       Encode("Sub A()\n' 合計\nEnd Sub\n", kCp932), ""},
+      {"a character CP932 lacks", nullptr, ascii, "' 合 \U0001F600", "",
+       "Plain: line 3: character '\U0001F600' cannot be written in CP932"},
+      {"a character CP1252 lacks", "1252", ascii, "' 概要", "",
+       "Plain: line 3: character '概' cannot be written in CP1252"},
+      {"UTF-8 by its text", nullptr, "Attribute VB_Name = \"Plain\"\n' é\n", "' 概要",
+       "Attribute VB_Name = \"Plain\"\n' 概要\n' é\n", ""},
+      {"UTF-8 by its mark", nullptr,
+       "\xEF\xBB\xBF"
+       "Attribute VB_Name = \"Plain\"\n",
+       "' 概要",
+       "\xEF\xBB\xBF"
+       "Attribute VB_Name = \"Plain\"\n' 概要\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::ScopedEnv cp("TREVALO_CODEPAGE", c.codepage);
+    VBComponent& comp = Components().Load(Write("Plain.bas", c.bytes));
+    EXPECT_EQ(comp.ExportText(), c.bytes) << "unchanged, the file comes back as it was";
+    comp.CodeModule().InsertLines(comp.CodeModule().CountOfLines() > 1 ? 2 : 1, c.added);
+    if (c.refused.empty()) {
+      EXPECT_EQ(comp.ExportText(), c.expected);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { comp.ExportText(); }), c.refused);
+    }
+    Components().Remove(comp);
+  }
 }
 
 TEST_F(ModuleFileTest, ImportMakesADocumentAClassAndLoadKeepsIt) {

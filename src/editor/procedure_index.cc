@@ -56,6 +56,68 @@ bool LineContinues(std::string_view line) {
   return line.size() >= 2 && line[line.size() - 2] == ' ' && line.back() == '_';
 }
 
+// What a conditional-compilation line does to the #If construct it stands
+// in.
+enum class Directive { kNone, kIf, kBranch, kEndIf };
+
+// The letters of `s` from `pos` on (after blanks), moving `pos` past them:
+// the keyword of "#If(x) Then" is "If".
+std::string_view NextLetters(std::string_view s, std::size_t& pos) {
+  while (pos < s.size() && s[pos] == ' ') ++pos;
+  std::size_t start = pos;
+  while (pos < s.size() && std::isalpha(static_cast<unsigned char>(s[pos]))) ++pos;
+  return s.substr(start, pos - start);
+}
+
+Directive DirectiveOf(std::string_view code) {
+  if (code.empty() || code.front() != '#') return Directive::kNone;
+  std::size_t pos = 1;
+  std::string_view w = NextLetters(code, pos);
+  if (IEquals(w, "If")) return Directive::kIf;
+  if (IEquals(w, "Else") || IEquals(w, "ElseIf")) return Directive::kBranch;
+  if (IEquals(w, "EndIf")) return Directive::kEndIf;
+  if (IEquals(w, "End") && IEquals(NextLetters(code, pos), "If")) return Directive::kEndIf;
+  return Directive::kNone;
+}
+
+// Follows the #If lines after the declaration of an open procedure, to tell
+// whether a later declaration of the same name and kind is the same
+// procedure declared again in a later branch of the construct its
+// declaration stands in (one declaration per branch around one shared body,
+// as code for 32- and 64-bit Office is written). Only the lines from the
+// declaration on are read: the reading that starts at a declaration after an
+// edit then decides as a reading of the whole text does.
+class BranchWatch {
+ public:
+  void Restart() { *this = BranchWatch(); }
+  void See(Directive d) {
+    if (left_) return;
+    switch (d) {
+      case Directive::kIf:
+        ++depth_;
+        break;
+      case Directive::kBranch:
+        if (depth_ == 0) later_branch_ = true;
+        break;
+      case Directive::kEndIf:
+        if (depth_ == 0) left_ = true;  // the declaration's construct ended
+        else --depth_;
+        break;
+      case Directive::kNone:
+        break;
+    }
+  }
+  // True when a declaration here stands in a later branch of the construct
+  // that holds the open procedure's last declaration, outside any construct
+  // begun since.
+  bool InLaterBranch() const { return !left_ && depth_ == 0 && later_branch_; }
+
+ private:
+  int depth_ = 0;            // #If constructs begun since the declaration and still open
+  bool later_branch_ = false;
+  bool left_ = false;
+};
+
 std::string Key(std::string_view name, int kind) {
   return Lower(name) + '\x01' + static_cast<char>('0' + kind);
 }
@@ -133,6 +195,7 @@ Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, 
   bool continued = false;  // the previous line ends in " _"
   bool statement_has_code = false;
   Scan::Found current;
+  BranchWatch branches;
   std::string name;
   int kind = 0;
   for (long i = from; i <= count; ++i) {
@@ -144,7 +207,8 @@ Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, 
       continue;
     }
     std::string_view code = CodeOf(text);
-    statement_has_code = !code.empty();
+    // An #If or #Const line, even continued, is no code of the declarations.
+    statement_has_code = !code.empty() && code.front() != '#';
     continued = LineContinues(text);
     if (code.empty()) continue;
     if (!in_proc) {
@@ -154,6 +218,7 @@ Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, 
           return s;
         }
         current = Scan::Found{name, kind, i, 0};
+        branches.Restart();
         in_proc = true;
         seen_declaration = true;
       } else if (!seen_declaration && code.front() != '#') {
@@ -165,7 +230,15 @@ Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, 
       current.end = i;
       s.found.push_back(std::move(current));
       in_proc = false;
+    } else if (const Directive d = DirectiveOf(code); d != Directive::kNone) {
+      branches.See(d);
     } else if (ParseProcedureDeclaration(code, &name, &kind)) {
+      if (branches.InLaterBranch() && kind == current.kind && IEquals(name, current.name)) {
+        // The same procedure declared again for another branch: its body
+        // is shared, so it goes on.
+        branches.Restart();
+        continue;
+      }
       // A declaration before the End line: the procedure above never ended.
       s.found.push_back(std::move(current));
       if (stop > 0 && i >= stop) {
@@ -173,6 +246,7 @@ Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, 
         return s;
       }
       current = Scan::Found{name, kind, i, 0};
+      branches.Restart();
     }
   }
   if (in_proc) s.found.push_back(std::move(current));
@@ -211,6 +285,10 @@ ProcedureIndex::Event ProcedureIndex::EventAt(long i, const LineSource& line) {
     e.type = Event::kDeclaration;
   } else if (IsProcedureEnd(code)) {
     e.type = Event::kEnd;
+  } else if (const Directive d = DirectiveOf(code); d != Directive::kNone) {
+    // An #If line can join or part two declarations of one name.
+    e.type = Event::kDirective;
+    e.kind = static_cast<int>(d);
   }
   return e;
 }

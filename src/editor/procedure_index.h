@@ -5,11 +5,21 @@
 // the last procedure. Declare statements, Type and Enum blocks are not
 // procedures; "End Sub" inside a string or a comment ends nothing.
 //
+// A procedure declared once per branch of an #If construct around one body
+//   #If VBA7 Then / Function F() As LongPtr / #Else / Function F() As Long /
+//   #End If / body / End Function
+// is one procedure: a declaration of the same name and kind in a later
+// branch (#ElseIf, #Else) of the construct that holds the open procedure's
+// declaration does not end it. Any other declaration does, as it would
+// without the #If lines.
+//
 // The index follows edits as they happen: an edit that adds or removes no
-// declaration or End line only moves the procedures below it (lazily, so a
-// run of edits down a module costs no more than the lines it touches), and
-// any other edit re-reads the text only from the procedure above the edit
-// until the reading meets a declaration it already knew.
+// declaration, End line or #If line only moves the procedures below it
+// (lazily, so a run of edits down a module costs no more than the lines it
+// touches), and any other edit re-reads the text only from the procedure
+// above the edit until the reading meets a declaration it already knew. That
+// is sound because whether a declaration continues the open procedure is
+// decided by the lines from that procedure's declaration on alone.
 #pragma once
 
 #include <cstddef>
@@ -72,7 +82,7 @@ class ProcedureIndex {
   // What the text says at one line: only a statement's first line can declare
   // or end a procedure.
   struct Event {
-    enum Type { kNone, kDeclaration, kEnd } type = kNone;
+    enum Type { kNone, kDeclaration, kEnd, kDirective } type = kNone;
     std::string name;
     int kind = 0;
     bool operator==(const Event&) const = default;

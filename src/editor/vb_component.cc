@@ -106,6 +106,16 @@ void VBComponents::Remove(VBComponent& component) {
   }
 }
 
+std::optional<int> TypeForExtension(std::string_view extension) {
+  std::string lower(extension);
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower == ".bas") return kStdModule;
+  if (lower == ".cls") return kClassModule;
+  if (lower == ".frm") return kMSForm;
+  if (lower == ".dsr") return kActiveXDesigner;
+  return std::nullopt;
+}
+
 std::optional<std::string> ExtensionForType(int type) {
   switch (type) {
     case kStdModule:

@@ -54,9 +54,20 @@ class VBComponent {
   // The bytes Export would write (the module file only).
   std::string ExportText() const;
 
-  // File layout kept from import.
+  // File layout kept from import. A component given a header, even an empty
+  // one (a file kept without the editor's header), is written with exactly
+  // that header; one never given one (made in the editor) gets the editor's.
   const std::vector<HiddenLine>& Header() const { return header_; }
-  void SetHeader(std::vector<HiddenLine> header) { header_ = std::move(header); }
+  void SetHeader(std::vector<HiddenLine> header) {
+    header_ = std::move(header);
+    header_read_ = true;
+  }
+  bool HeaderRead() const { return header_read_; }
+  // The file of the project's folder this component is kept in: where it was
+  // loaded from, whatever that file's name, and where it is saved back.
+  // Empty for a component made or imported in this session.
+  const std::string& SourceFile() const { return source_file_; }
+  void SetSourceFile(std::string path) { source_file_ = std::move(path); }
   const Encoding& FileEncoding() const { return encoding_; }
   void SetFileEncoding(const Encoding& e) { encoding_ = e; }
   const std::optional<std::string>& FormData() const { return frx_; }
@@ -68,6 +79,8 @@ class VBComponent {
   int type_;
   std::unique_ptr<trevalo::CodeModule> code_;
   std::vector<HiddenLine> header_;
+  bool header_read_ = false;
+  std::string source_file_;
   Encoding encoding_;
   std::optional<std::string> frx_;
 };
@@ -88,13 +101,18 @@ class VBComponents {
   // name gets "1" appended until it is free. A document module comes in as a
   // class module. Throws EditorError naming the file when it is not a module.
   VBComponent& Import(const std::string& path);
-  // Loads a project's own file as it stands (document modules stay documents,
-  // the name must be free). Throws EditorError like Import.
-  VBComponent& Load(const std::string& path);
-  // Loads a module file from its bytes (`where` names it in messages; a
-  // form's companion file is looked for in `folder`).
+  // Loads a project's own file as it stands (document modules stay
+  // documents) and records it as the component's SourceFile. A name already
+  // taken (two files of one folder naming one component) gets "1" appended
+  // as on import, cut to stay within 31 characters; `note`, when given, then
+  // gets a sentence saying so (and one for a file whose name had to be made
+  // a valid component name), else "". Throws EditorError like Import.
+  VBComponent& Load(const std::string& path, std::string* note = nullptr);
+  // Loads a module file from its bytes (`where` names it in messages and
+  // names a component its file does not name; a form's companion file is
+  // looked for in `folder`). Names as Load does; no SourceFile is recorded.
   VBComponent& LoadBytes(std::string_view bytes, const std::string& where,
-                         const std::string& folder);
+                         const std::string& folder, std::string* note = nullptr);
   // Adds a new empty component (names as the editor gives them when empty).
   VBComponent& Add(int type, const std::string& name = "");
   // Removes the component; its code window closes.
@@ -141,8 +159,20 @@ class VBProject {
 // ".frm", ".Dsr"); nullopt for a type the editor does not know.
 std::optional<std::string> ExtensionForType(int type);
 
+// The type of a component exported with this extension (letter case not
+// minded); nullopt for an extension of no component.
+std::optional<int> TypeForExtension(std::string_view extension);
+
 // A VBA identifier: a letter first, then letters, digits and underscores, at
 // most 31 characters. Letters outside ASCII count as letters.
 bool IsValidIdentifier(std::string_view name);
+
+// The name a component of `type` takes from a file name's stem when the file
+// names none itself: the stem when it is a valid name; otherwise each run of
+// characters that cannot stand in a name becomes one "_" (none at either
+// end), a name that does not start with a letter gets the kind's word in
+// front ("Module", "Class", "UserForm", "Designer"), and it is cut to 31
+// characters. "alpha v2" -> "alpha_v2", "2024 report" -> "Module2024_report".
+std::string NameFromFileName(std::string_view stem, int type);
 
 }  // namespace trevalo

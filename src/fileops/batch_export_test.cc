@@ -6,6 +6,8 @@
 #endif
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "editor/editor_error.h"
 #include "fileops/file_operations.h"
@@ -135,32 +137,78 @@ TEST_F(BatchExportTest, ALinkInTheFolderPlaceIsReplacedAndItsTargetLeftAlone) {
   EXPECT_EQ(files::ReadBytes(elsewhere + "/precious.bas"), "mine");
 }
 
-TEST_F(BatchExportTest, AFolderThatCannotBeRemadeEndsTheCommandWithoutAMessage) {
-  ed_.AddModule("Module1", {"Sub A()", "End Sub"});
-  fs::create_directories(Folder("20010202") + "/sub");
-  files::WriteAtomic(Folder("20010202") + "/sub/inner.txt", "inner");
-
-  try {
-    qv_BatchExport();
-    FAIL() << "expected an error";
-  } catch (const EditorError& e) {
-    EXPECT_NE(std::string(e.what()).find(Folder("20010202")), std::string::npos) << e.what();
+// Every file below `folder` with its bytes, paths relative to it.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) {
+      out[fs::relative(e.path(), folder).string()] = files::ReadBytes(e.path().string());
+    }
   }
-  EXPECT_EQ(files::ReadBytes(Folder("20010202") + "/sub/inner.txt"), "inner");
-  EXPECT_TRUE(ed_.ui.messages.empty());
+  return out;
 }
 
-TEST_F(BatchExportTest, AComponentOfUnknownTypeIsAnErrorNamingIt) {
+// When the export cannot be done, the dated folder stays exactly as it was:
+// a folder inside it (never deleted), a component of no known type, a
+// character a file cannot hold. No message box then, and nothing left over
+// beside it.
+TEST_F(BatchExportTest, AFailedExportChangesNothing) {
+  auto& comps = ed_.project->VBComponents();
   ed_.AddModule("Module1", {"Sub A()", "End Sub"});
-  ed_.AddModule("Odd1", {}, 7);
-  try {
-    qv_BatchExport();
-    FAIL() << "expected an error";
-  } catch (const EditorError& e) {
-    EXPECT_NE(std::string(e.what()).find("Odd1"), std::string::npos) << e.what();
+  qv_BatchExport();
+  const std::string folder = Folder("20010202");
+  files::WriteAtomic(folder + "/notes.txt", "old");
+  ed_.AddModule("Module2", {"Sub B()", "End Sub"});
+  ed_.ui.messages.clear();
+
+  const struct {
+    const char* label;
+    std::function<void()> arrange, tidy;
+    std::string message;  // part of the error
+  } cases[] = {
+      {"a folder inside",
+       [&] {
+         fs::create_directories(folder + "/sub");
+         files::WriteAtomic(folder + "/sub/inner.txt", "inner");
+       },
+       [&] { fs::remove_all(folder + "/sub"); },
+       folder + " holds the folder sub, which is never deleted"},
+      {"a component of unknown type", [&] { ed_.AddModule("Odd1", {}, 7); },
+       [&] { comps.Remove(comps.Item("Odd1")); },
+       "cannot export Odd1: component type 7 has no file extension"},
+      {"a character the file cannot hold",
+       [&] {
+         VBComponent& c = ed_.AddModule("Narrow", {"Sub A()", "End Sub"});
+         c.SetFileEncoding({Encoding::Kind::kLegacy, 932, false});
+         c.CodeModule().InsertLines(2, "' \U0001F600");
+       },
+       [&] { comps.Remove(comps.Item("Narrow")); }, folder + "/Narrow.bas: line 3: character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.arrange();
+    const auto before = Tree(folder);
+    const auto beside = FileNames(ed_.dir);
+    try {
+      qv_BatchExport();
+      ADD_FAILURE() << "expected an error";
+    } catch (const EditorError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Tree(folder), before);
+    EXPECT_EQ(FileNames(ed_.dir), beside);
+    std::vector<std::string> hidden;
+    for (const auto& e : fs::directory_iterator(ed_.dir)) {
+      if (e.path().filename().string().starts_with(".")) hidden.push_back(e.path().string());
+    }
+    EXPECT_EQ(hidden, std::vector<std::string>{}) << "a folder was left beside the export";
+    EXPECT_TRUE(ed_.ui.messages.empty());
+    c.tidy();
   }
-  EXPECT_EQ(FileNames(Folder("20010202")), std::vector<std::string>{"Module1.bas"});
-  EXPECT_TRUE(ed_.ui.messages.empty());
+
+  // With the cause gone, the export goes through and replaces the folder.
+  qv_BatchExport();
+  EXPECT_EQ(FileNames(folder), (std::vector<std::string>{"Module1.bas", "Module2.bas"}));
 }
 
 // A document without a separator in its name exports to a dated folder at

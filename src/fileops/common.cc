@@ -1,6 +1,11 @@
 // Shared pieces of the file operations.
 #include "fileops/common.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -43,6 +48,77 @@ void ClearFolder(const std::string& folder) {
   }
   for (const fs::path& p : doomed) files::RemoveFile(files::FromNativePath(p));
   files::RemoveDirectory(folder);
+}
+
+namespace {
+
+// A name beside `folder` that nothing holds yet, for a folder made or moved
+// there for a moment.
+std::string FreeNameBeside(const std::string& folder, const std::string& tag) {
+  const std::size_t slash = folder.rfind('/');
+  const std::string parent = slash == std::string::npos ? "." : folder.substr(0, slash);
+  const std::string base = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  for (int n = 0;; ++n) {
+    const std::string candidate =
+        parent + "/." + base + "." + tag + std::to_string(::getpid()) + "-" + std::to_string(n);
+    struct stat st;
+    if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT) return candidate;
+  }
+}
+
+}  // namespace
+
+void ReplaceFolder(const std::string& folder, const std::function<void(const std::string&)>& fill) {
+  std::error_code ec;
+  const fs::file_status self = fs::symlink_status(folder, ec);
+  const bool present = !ec && fs::exists(self);
+  if (present && !fs::is_symlink(self)) {
+    if (!fs::is_directory(self)) {
+      throw EditorError(folder +
+                        ": something other than a folder stands in its place; "
+                        "nothing was changed");
+    }
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code entry_ec;
+      if (fs::is_directory(it->symlink_status(entry_ec)) && !entry_ec) {
+        throw EditorError(folder + " holds the folder " + it->path().filename().string() +
+                          ", which is never deleted: move it away and try again; "
+                          "nothing was changed");
+      }
+    }
+    if (ec) throw EditorError("cannot list the folder " + folder + ": " + ec.message());
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+      throw EditorError("cannot empty the folder " + folder + ": " + std::strerror(errno) +
+                        "; nothing was changed");
+    }
+  }
+
+  const std::string fresh = FreeNameBeside(folder, "new");
+  MakeFolder(fresh);
+  try {
+    fill(fresh);
+  } catch (...) {
+    ClearFolder(fresh);
+    throw;
+  }
+
+  std::string old;
+  try {
+    if (present) {
+      old = FreeNameBeside(folder, "old");
+      files::Rename(folder, old);
+    }
+    try {
+      files::Rename(fresh, folder);
+    } catch (const files::FileError&) {
+      if (present) files::Rename(old, folder);
+      throw;
+    }
+  } catch (const files::FileError& e) {
+    ClearFolder(fresh);
+    throw EditorError(e.what());
+  }
+  if (present) ClearFolder(old);
 }
 
 void MakeFolder(const std::string& folder) {

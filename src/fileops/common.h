@@ -2,6 +2,7 @@
 // folders they write into.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace trevalo {
@@ -21,6 +22,14 @@ std::string DatedFolderName();
 // itself and never followed, and a link standing in the folder's own place
 // is removed without touching what it names.
 void ClearFolder(const std::string& folder);
+
+// Makes `folder` hold what `fill` writes, and nothing else, or change nothing
+// at all: `fill` writes into a new folder beside it, which then takes
+// `folder`'s place (the old folder, or a link standing there, is removed
+// afterwards; a link's target is left alone). Throws EditorError, before
+// anything is changed, when `folder` holds a folder of its own (that is not
+// removed), is not a folder or cannot be emptied, or when `fill` throws.
+void ReplaceFolder(const std::string& folder, const std::function<void(const std::string&)>& fill);
 
 // Creates `folder`; throws EditorError naming it when it cannot.
 void MakeFolder(const std::string& folder);

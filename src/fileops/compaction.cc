@@ -94,8 +94,10 @@ void qv_Compaction() {
   for (long i = 1; i <= search.FoundFiles().Count(); ++i) {
     const std::string& path = search.FoundFiles().Item(i);
     if (!fileops::IsModuleOrFormFile(path)) continue;
-    components.Import(path);
+    VBComponent& imported = components.Import(path);
     if (auto it = set_aside.find(path); it != set_aside.end()) {
+      // The rebuilt component is kept in the file its old self was kept in.
+      imported.SetSourceFile(it->second->SourceFile());
       replaced.push_back(it->second);
       set_aside.erase(it);
     }

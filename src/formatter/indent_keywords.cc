@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor/code_module.h"
+#include "formatter/code_scan.h"
 #include "formatter/locator.h"
 #include "formatter/passes.h"
 #include "formatter/statement.h"
@@ -100,15 +101,18 @@ void qv_IndentKeywords(const std::string& name, long line) {
     if (comment_continues) {
       // The comment of the line above goes on here: this is comment text, so
       // it keeps the level of the line before and no keyword is looked for.
+      // Whether it goes on is read from the line as it stands: a line of a
+      // blank and an underscore goes on, though trimmed it is a lone "_".
       const std::string rest = text::Trim(raw);
-      comment_continues = text::Continues(rest);
+      comment_continues = EndsInContinuation(raw);
       previous_continues = false;
       module.ReplaceLine(l, IndentOfLine(unit, level, rest, raw) + rest);
       continue;
     }
     const SplitLine split = qv_SplitComment(raw);
     const std::string& code = split.code;
-    const bool continues = text::Continues(code);
+    const bool has_comment = !split.comment.empty() || StartsWithRem(code);
+    const bool continues = !has_comment && CodeLineContinues(raw);
 
     if (previous_continues) {
       level = current;  // a statement's later lines stay with its first line
@@ -128,8 +132,7 @@ void qv_IndentKeywords(const std::string& name, long line) {
     const std::string rest = StartsWithRem(code) ? text::Trim(raw) : code + split.comment;
     module.ReplaceLine(l, IndentOfLine(unit, level, rest, raw) + rest);
     previous_continues = continues;
-    comment_continues =
-        text::Continues(split.comment) || (StartsWithRem(code) && text::Continues(code));
+    comment_continues = has_comment && EndsInContinuation(raw);
   }
 }
 

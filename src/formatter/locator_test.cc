@@ -61,6 +61,23 @@ TEST(LocatorTest, TheSecondOfTwoProceduresOfOneNameIsNotLocated) {
   EXPECT_EQ(ModuleProcInfo.LastLine, 3);
 }
 
+// One declaration per #If branch around a shared body: every line, the
+// second declaration's included, is located as the one procedure.
+TEST(LocatorTest, DeclarationsInIfBranchesAreOneProcedure) {
+  TestEditor ed;
+  ed.AddModule("M", {"Option Explicit", "#If VBA7 Then", "Private Function Handle() As LongPtr",
+                     "#Else", "Private Function Handle() As Long", "#End If", "Handle = 0",
+                     "End Function"});
+  for (long line = 2; line <= 8; ++line) {
+    ASSERT_TRUE(qv_ModuleProcInfo("M", line)) << line;
+    EXPECT_EQ(ModuleProcInfo.ProcName, "Handle");
+    EXPECT_EQ(ModuleProcInfo.ProcKind, 0);
+    EXPECT_EQ(ModuleProcInfo.FirstLine, 2);
+    EXPECT_EQ(ModuleProcInfo.BodyLine, 3);
+    EXPECT_EQ(ModuleProcInfo.LastLine, 8);
+  }
+}
+
 TEST(LocatorTest, ActiveLineIsTheStartOfTheSelection) {
   TestEditor ed;
   ed.AddModule("A", {"x"});

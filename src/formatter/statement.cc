@@ -57,14 +57,24 @@ JoinedStatement JoinStatement(const CodeModule& module, long line, JoinParts par
   const std::string& first = module.Line(line);
   s.longest_line = static_cast<long>(text::Length(first));
   s.text = PartOf(first, parts, true);
+  // Code parts are trimmed, so whether a line goes on is read from the line
+  // as it stands: " _" goes on, its code part "_" would not. A line with a
+  // comment ends the statement's code.
+  const auto goes_on = [&](const std::string& raw) {
+    if (parts == JoinParts::kWholeLines) return CodeLineContinues(s.text);
+    return CommentStart(raw) == std::string_view::npos && !StartsWithRem(text::LTrim(raw)) &&
+           CodeLineContinues(raw);
+  };
+  bool more = goes_on(first);
   long next = line + 1;
-  while (CodeLineContinues(s.text) && next <= module.CountOfLines()) {
+  while (more && next <= module.CountOfLines()) {
     const std::string& raw = module.Line(next);
     s.longest_line = std::max(s.longest_line, static_cast<long>(text::Length(raw)));
     s.text.resize(WithoutContinuationMark(s.text).size());
     s.text += PartOf(raw, parts, false);
     ++s.continuations;
     ++next;
+    more = goes_on(raw);
   }
   return s;
 }

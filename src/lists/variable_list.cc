@@ -110,11 +110,16 @@ std::vector<std::string> qv_ProcStatements(const std::string& name, long line) {
   const CodeModule& module = ModuleInActiveProject(name);
   const long last = std::min(ModuleProcInfo.LastLine, module.CountOfLines());
   std::vector<std::string> statements;
+  // Whether a line goes on is read from the line as it stands (trailing
+  // blanks aside): " _" goes on, though trimmed it is a lone "_".
+  const auto goes_on = [](const std::string& raw) { return text::Continues(text::RTrim(raw)); };
   for (long l = ModuleProcInfo.FirstLine; l <= last;) {
-    std::string text = text::Trim(module.Line(l++));
-    while (text::EndsWith(text, " _") && l <= last) {
+    const std::string* raw = &module.Line(l++);
+    std::string text = text::Trim(*raw);
+    while (goes_on(*raw) && l <= last) {
       text.pop_back();
-      text += text::Trim(module.Line(l++));
+      raw = &module.Line(l++);
+      text += text::Trim(*raw);
     }
     SplitAtColons(CutComment(text), statements);
   }

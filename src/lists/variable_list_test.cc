@@ -115,6 +115,29 @@ TEST(VariableListTest, DeclaratorsAndUse) {
   }
 }
 
+// A procedure declared once per #If branch, each branch with its own Dim
+// lines, around one body: the body's use counts for the Dims of every branch.
+TEST(VariableListTest, DimsInIfBranchesUsedInTheSharedBody) {
+  TestEditor ed;
+  ed.AddModule("M", {"#If VBA7 Then", "Private Function Handle(ByVal w As LongPtr) As LongPtr",
+                     "    Dim h As LongPtr", "#ElseIf Mac Then",
+                     "Private Function Handle(ByVal w As Long) As Long", "    Dim h As Long",
+                     "#Else", "Private Function Handle(ByVal w As Long) As Long",
+                     "    Dim h As Long, unused As Long", "#End If", "    h = w",
+                     "    Handle = h", "End Function"});
+  const Rows expected = {kHeading,
+                         {"M", "0", "Handle", "h", "LongPtr", "使用"},
+                         {"M", "0", "Handle", "h", "Long", "使用"},
+                         {"M", "0", "Handle", "h", "Long", "使用"},
+                         {"M", "0", "Handle", "unused", "Long", "未使用"}};
+  for (long line : {1L, 5L, 8L, 13L}) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(RowsOf(qv_VariableList("M", line, 1)), expected);
+  }
+  EXPECT_EQ(RowsOf(qv_VariableList("M", 1, 2)), expected);
+  EXPECT_TRUE(ed.ui.messages.empty());
+}
+
 TEST(VariableListTest, Statements) {
   struct Case {
     std::vector<std::string> body;
@@ -131,6 +154,8 @@ TEST(VariableListTest, Statements) {
       {{"MsgBox Prompt:=\"x\""}, {"MsgBox Prompt", "=\"x\""}},
       {{": a = 1"}, {"", "a = 1"}},
       {{"Call F(1, _", "    2) ' c"}, {"Call F(1, 2) "}},
+      // A line of a blank and an underscore goes on, first or later.
+      {{" _", "a = 1", "b = a + _", " _", "  1"}, {"a = 1", "b = a + 1"}},
   };
   for (const auto& c : cases) {
     TestEditor ed;

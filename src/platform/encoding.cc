@@ -9,6 +9,7 @@
 #include <iconv.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -327,6 +328,25 @@ DecodedText Decode(std::string_view bytes) {
   result.encoding.kind = Encoding::Kind::kBytes;
   result.utf8.reserve(bytes.size() + bytes.size() / 2);
   for (const char b : bytes) AppendUtf8(result.utf8, static_cast<unsigned char>(b));
+  return result;
+}
+
+DecodedText DecodeEditorFile(std::string_view bytes) {
+  DecodedText result = Decode(bytes);
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii || result.encoding.kind != Encoding::Kind::kUtf8 || result.encoding.bom) {
+    return result;
+  }
+  const int codepage = LegacyCodepage();
+  const std::string cp = CodepageName(codepage);
+  // Every ASCII character at once: the code page must map each to itself.
+  std::string every_ascii;
+  for (int c = 1; c < 0x80; ++c) every_ascii += static_cast<char>(c);
+  if (auto back = Convert(cp, "UTF-8", every_ascii); back && *back == every_ascii) {
+    result.encoding.kind = Encoding::Kind::kLegacy;
+    result.encoding.codepage = codepage;
+  }
   return result;
 }
 

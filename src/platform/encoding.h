@@ -31,6 +31,14 @@ struct DecodedText {
 // ISO-8859-1, one byte per character, so that every byte comes back unchanged.
 DecodedText Decode(std::string_view bytes);
 
+// Decodes a file that the editor reads in the legacy code page (a module
+// file): as Decode, except that bytes all in ASCII, without a byte order
+// mark, are taken as the legacy code page. They read the same either way, but
+// non-ASCII text added to such a file later must be written in the code page
+// the editor will read it in, not as UTF-8. A code page that does not hold
+// ASCII byte for byte (or is unknown) leaves such a file UTF-8.
+DecodedText DecodeEditorFile(std::string_view bytes);
+
 // Thrown when a character cannot be written in the target encoding.
 class EncodingError : public std::runtime_error {
  public:

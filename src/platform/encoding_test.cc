@@ -77,6 +77,36 @@ TEST(EncodingTest, CodepageComesFromTheEnvironment) {
   EXPECT_EQ(LegacyCodepage(), 932);
 }
 
+// Module files: ASCII without a mark is the legacy code page, when that
+// code page holds ASCII as it is; everything else decodes as Decode does.
+TEST(EncodingTest, EditorFilesOfAsciiAreTheLegacyCodePage) {
+  const Encoding utf8{};
+  const Encoding utf8_bom{Encoding::Kind::kUtf8, 0, true};
+  const struct {
+    const char* label;
+    const char* codepage;
+    std::string bytes;
+    Encoding expected;
+  } cases[] = {
+      {"ascii", nullptr, "Sub A()\r\n", {Encoding::Kind::kLegacy, 932, false}},
+      {"empty", nullptr, "", {Encoding::Kind::kLegacy, 932, false}},
+      {"ascii, CP1252", "1252", "x = \"~\\\"\n", {Encoding::Kind::kLegacy, 1252, false}},
+      {"a code page that is not ASCII", "37", "Sub A()\r\n", utf8},
+      {"an unknown code page", "12345", "Sub A()\r\n", utf8},
+      {"ascii with a mark", nullptr, "\xEF\xBB\xBFSub A()\r\n", utf8_bom},
+      {"UTF-8 text", nullptr, "' 日本\r\n", utf8},
+      {"CP932 text", nullptr, kCp932Module, {Encoding::Kind::kLegacy, 932, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EnvVar cp("TREVALO_CODEPAGE", c.codepage);
+    const DecodedText d = DecodeEditorFile(c.bytes);
+    EXPECT_EQ(d.encoding, c.expected);
+    EXPECT_EQ(d.utf8, Decode(c.bytes).utf8);
+    EXPECT_EQ(Encode(d.utf8, d.encoding), c.bytes);
+  }
+}
+
 TEST(EncodingTest, RefusesWhatTheTargetCannotHold) {
   const Encoding cp932{Encoding::Kind::kLegacy, 932, false};
   const Encoding bytes{Encoding::Kind::kBytes, 0, false};
