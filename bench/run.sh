@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them: prints the figures, the
 # per-line cost at 60k lines against 1k lines for every scenario, the cost of
-# a whole-file format against an import and export of the same module, and
-# the peak memory of `trevalo format` on the 60k-line module.
+# a whole-file format against an import and export of the same module, the
+# peak memory of `trevalo format` on the 60k-line module, and the throughput
+# of the VBA storage's compression and decompression.
 #
 #   bench/run.sh [BUILD_DIR]      (default: build-bench in the source tree)
 #
@@ -33,12 +34,13 @@ tests=()
 [ -f "$build/CMakeCache.txt" ] || tests=(-DTREVALO_TESTS=OFF)
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTREVALO_BENCH=ON "${tests[@]}" >/dev/null
 cmake --build "$build" -j2 --target trevalo trevalo_bench_generate trevalo_bench_format \
-  trevalo_bench_locator trevalo_bench_lists trevalo_bench_undo trevalo_bench_files >/dev/null
+  trevalo_bench_locator trevalo_bench_lists trevalo_bench_undo trevalo_bench_files \
+  trevalo_bench_office >/dev/null
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/trevalo-bench-results-XXXXXX")"
 trap 'rm -rf "$out"' EXIT
 
-for name in format locator lists undo files; do
+for name in format locator lists undo files office; do
   echo "== $name"
   "$build/bench/trevalo_bench_$name" --benchmark_repetitions="$reps" \
     --benchmark_report_aggregates_only=true --benchmark_out_format=csv \
@@ -67,6 +69,7 @@ cat "$out"/*.csv | awk -F, -v peak_kb="$peak_kb" -v file_bytes="$file_bytes" '
     scale = unit == "ms" ? 1e6 : unit == "us" ? 1e3 : unit == "s" ? 1e9 : 1
     ns = t * scale
     lines = $col["lines"]
+    if (family ~ /^BM_Ovba/) mb_per_s[family] = $col["bytes_per_second"] / 1e6
     time_ns[family, arg] = ns
     if (lines > 0) per_line[family, arg] = ns / lines
     families[family] = 1
@@ -99,6 +102,11 @@ cat "$out"/*.csv | awk -F, -v peak_kb="$peak_kb" -v file_bytes="$file_bytes" '
       r = time_ns["BM_FormatAllOptions", 60000] / time_ns["BM_ImportExport", 60000]
       printf "\nformat (every option) / import+export, 60k lines: %.1f  (target <= 20: %s)\n", r, r <= 20 ? "met" : "NOT met"
       if (r > 20) failed = 1
+    }
+    for (f in mb_per_s) {
+      ok = mb_per_s[f] >= 100
+      if (!ok) failed = 1
+      printf "%s on module text: %.0f MB/s  (target >= 100 MB/s: %s)\n", f, mb_per_s[f], ok ? "met" : "NOT met"
     }
     limit_kb = (10 * file_bytes + 10 * 1024 * 1024) / 1024
     printf "peak memory of trevalo format, 60k lines (%d bytes), every option: %d KB  (target < %d KB: %s)\n", file_bytes, peak_kb, limit_kb, peak_kb < limit_kb ? "met" : "NOT met"

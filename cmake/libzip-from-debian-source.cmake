@@ -74,8 +74,7 @@ file(MAKE_DIRECTORY ${libzip_prefix}/include)
 add_library(trevalo_libzip INTERFACE)
 add_dependencies(trevalo_libzip libzip_build)
 target_include_directories(trevalo_libzip SYSTEM INTERFACE ${libzip_prefix}/include)
-# The static library's header must not declare its functions as imported
-# from a DLL.
-target_compile_definitions(trevalo_libzip INTERFACE ZIP_STATIC)
+# (zipconf.h of a static build marks its functions as not imported from a
+# DLL by itself.)
 target_link_libraries(trevalo_libzip INTERFACE ${libzip_library} ZLIB::ZLIB advapi32)
 add_library(libzip::zip ALIAS trevalo_libzip)

@@ -20,6 +20,7 @@
 
 #include "formatter/meaning_check.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "testing/process.h"
 #include "testing/test_files.h"
 
@@ -45,6 +46,11 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
     if (e.is_regular_file()) out[e.path().filename().string()] = ReadFile(e.path());
   }
   return out;
+}
+
+// The entries of a settings file's UserSection.
+std::vector<std::string> SectionOf(const fs::path& ini) {
+  return trevalo::profile::ReadSection(ini.string(), "UserSection", 32000).entries;
 }
 
 std::vector<std::string> CodeLines(const std::string& file) {
@@ -226,7 +232,8 @@ TEST_F(BadInputTest, SettingsWithGarbageLines) {
   const Result r = Run({"format", "--settings", "garbage.ini", "Bad.bas"});
   ASSERT_EQ(r.status, 0) << Describe(r);
   const auto difference =
-      trevalo::MeaningDifference(CodeLines(kModule), CodeLines(r.out), trevalo::RunAllChanges());
+      trevalo::MeaningDifference(CodeLines(kModule), CodeLines(r.out),
+                                 trevalo::RunAllChanges(SectionOf(Work("garbage.ini"))));
   EXPECT_EQ(difference, std::nullopt);
   EXPECT_EQ(ReadFile(Work("Bad.bas")), kModule);
 

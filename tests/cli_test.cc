@@ -3,6 +3,7 @@
 // clock pinned, and the output, the exit status and the files checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "formatter/meaning_check.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "testing/process.h"
 #include "testing/test_files.h"
 #include "testing/vba_generator.h"
@@ -24,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBinary = TREVALO_BINARY;
+// The same program with a pass that harms code on purpose (tests/damaging_main.cc).
+const std::string kDamaging = TREVALO_DAMAGING_BINARY;
 const std::string kSourceDir = TREVALO_SOURCE_DIR;
 const std::string kExample = kSourceDir + "/examples/Budget";
 
@@ -92,6 +96,11 @@ const std::map<std::string, std::string> kAllOnDeleteComments = {
     {"chkCM_del", "True"},  {"optCMon", "optCMon_down"},    {"optCMoff", "optCMoff_const"},
     {"cboCMoff_num", "10"}, {"chkOTdim_cr", "True"},        {"chkOTdim_as", "True"},
     {"chkOTsplit", "True"}, {"cboOTind_num", "3"},          {"chkOTnullRow", "True"}};
+
+// The entries of a settings file's UserSection.
+std::vector<std::string> UserSection(const fs::path& ini) {
+  return trevalo::profile::ReadSection(ini.string(), "UserSection", 32000).entries;
+}
 
 struct Result {
   int status = -1;
@@ -181,6 +190,26 @@ std::string Describe(const Result& r) {
 
 // ---------------------------------------------------------------- format --
 
+// The format tests run with one worker and with two: what the command
+// prints, writes and exits with must not depend on it.
+class FormatTest : public CliTest, public ::testing::WithParamInterface<int> {
+ public:
+  Result Run(std::vector<std::string> args, const std::string& input = "",
+             const std::map<std::string, std::optional<std::string>>& env = {},
+             const std::string& program = kBinary, long long file_size_limit = -1) const {
+    if (!args.empty() && args[0] == "format" &&
+        std::find(args.begin(), args.end(), "-j") == args.end()) {
+      args.insert(args.begin() + 1, {"-j", std::to_string(GetParam())});
+    }
+    return CliTest::Run(args, input, env, program, file_size_limit);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Workers, FormatTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return "j" + std::to_string(i.param);
+                         });
+
 // A small module in its UTF-8 / LF form; the encoding cases below make the
 // other forms from it.
 const std::string kEncodingModule =
@@ -203,7 +232,7 @@ std::string ToCp932(const std::string& utf8) {
 // Every file comes back in its own encoding and line endings, from a file,
 // from stdin and rewritten in place; the Japanese (in CP932 one of its bytes
 // is a backslash) is untouched.
-TEST_F(CliTest, FormatKeepsEachFilesEncodingAndLineEndings) {
+TEST_P(FormatTest, FormatKeepsEachFilesEncodingAndLineEndings) {
   Write("ref.bas", kEncodingModule);
   const Result ref = Run({"format", "ref.bas"});
   ASSERT_EQ(ref.status, 0) << Describe(ref);
@@ -269,7 +298,7 @@ TEST_F(CliTest, JapaneseFolderAndFileNames) {
 // The example project end to end: --check lists exactly the files that would
 // change and exits 1; -i rewrites them (form data and file modes untouched);
 // afterwards --check exits 0 and format changes nothing.
-TEST_F(CliTest, CheckInPlaceAndCheckAgain) {
+TEST_P(FormatTest, CheckInPlaceAndCheckAgain) {
   CopyExample("P");
   Write("P/Done.bas", "Attribute VB_Name = \"Done\"\r\nSub A()\r\n    x = 1\r\nEnd Sub\r\n");
 #ifndef _WIN32  // Windows files have no mode bits
@@ -287,12 +316,16 @@ TEST_F(CliTest, CheckInPlaceAndCheckAgain) {
   const Result check = Run(args({"format", "--check"}));
   EXPECT_EQ(check.status, 1) << Describe(check);
   EXPECT_EQ(check.out, "P/Budget.bas\nP/Invoice.cls\nP/frmEntry.frm\n");
+  EXPECT_EQ(check.err,
+            "trevalo: 3 files would be reformatted, 1 file would be left unchanged, 0 files "
+            "failed\n");
   EXPECT_EQ(Files("P"), before) << "--check changed a file";
 
   const Result formatted = Run(args({"format"}));
   const Result in_place = Run(args({"format", "-i"}));
   EXPECT_EQ(in_place.status, 0) << Describe(in_place);
-  EXPECT_EQ(in_place.out + in_place.err, "");
+  EXPECT_EQ(in_place.out, "");
+  EXPECT_EQ(in_place.err, "trevalo: 3 files reformatted, 1 file left unchanged, 0 files failed\n");
   EXPECT_EQ(
       Read("P/Budget.bas") + Read("P/Invoice.cls") + Read("P/frmEntry.frm") + Read("P/Done.bas"),
       formatted.out);
@@ -303,13 +336,13 @@ TEST_F(CliTest, CheckInPlaceAndCheckAgain) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 #endif
 
-  const Result again = Run(args({"format", "--check"}));
+  const Result again = Run(args({"format", "--check", "-q"}));
   EXPECT_EQ(again.status, 0) << Describe(again);
-  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.out + again.err, "");
   EXPECT_EQ(Run(args({"format"})).out, formatted.out);
 }
 
-TEST_F(CliTest, DiffPrintsAUnifiedDiffAndChangesNothing) {
+TEST_P(FormatTest, DiffPrintsAUnifiedDiffAndChangesNothing) {
   const std::string module = "Attribute VB_Name = \"D\"\nSub A()\nx = 1\nEnd Sub\n";
   Write("d.bas", module);
   Write("done.bas", "Attribute VB_Name = \"E\"\nSub A()\n    x = 1\nEnd Sub\n");
@@ -324,7 +357,7 @@ TEST_F(CliTest, DiffPrintsAUnifiedDiffAndChangesNothing) {
 // --line counts the file's lines, header and hidden attribute lines
 // included: only the procedure holding that line is formatted; a line in the
 // header, the declarations or past the end changes nothing.
-TEST_F(CliTest, LineFormatsOnlyTheProcedureHoldingIt) {
+TEST_P(FormatTest, LineFormatsOnlyTheProcedureHoldingIt) {
   const std::string module =
       "VERSION 1.0 CLASS\r\n"                     // 1
       "BEGIN\r\n"                                 // 2
@@ -365,7 +398,7 @@ TEST_F(CliTest, LineFormatsOnlyTheProcedureHoldingIt) {
 // Without --line every procedure is formatted, top to bottom; the second of
 // two procedures of one name and kind is one the locator does not place: it
 // is left as it is and the walk goes on after it.
-TEST_F(CliTest, EveryProcedureButAnUnplacedDuplicate) {
+TEST_P(FormatTest, EveryProcedureButAnUnplacedDuplicate) {
   Write("m.bas",
         "Attribute VB_Name = \"M\"\nSub A()\nx = 1\nEnd Sub\nSub A()\ny = 1\nEnd Sub\n"
         "Property Get A()\nz = 1\nEnd Property\nSub B()\nw = 1\nEnd Sub\n");
@@ -416,7 +449,7 @@ TEST_F(CliTest, ProcedureDeclaredInIfBranchesFormatsAndListsAsOne) {
 // before the next; a pass whose option is off does nothing; --once clicks
 // once where a second round has work left (a line that the indentation made
 // too long).
-TEST_F(CliTest, PassesAndOnce) {
+TEST_P(FormatTest, PassesAndOnce) {
   Write("on.ini", SettingsWith({{"chkOTsplit", "True"}, {"cboOTind_num", "2"}}));
   Write("s.bas",
         "Attribute VB_Name = \"S\"\nSub A()\nIf a Then\nx = 1: y = 2\nEnd If\nEnd Sub\n"
@@ -458,7 +491,7 @@ TEST_F(CliTest, PassesAndOnce) {
 // The template comment goes in once per procedure, stamped with the pinned
 // clock, however many rounds the other passes take; `format` takes no undo
 // snapshot and leaves the undo store as it was.
-TEST_F(CliTest, TemplateCommentOnceAndUndoStoreUntouched) {
+TEST_P(FormatTest, TemplateCommentOnceAndUndoStoreUntouched) {
   const std::string store = "[ProjectX]\r\nkey_0=\"Sub A()\r\n";
   WriteFile(Tmp() / "TrevaloU.ini", store);
   Write("t.bas",
@@ -499,7 +532,7 @@ std::vector<std::string> WriteGeneratedModulesAndSettings(const CliTest& t) {
 // Every formatted file formats to itself, with the factory settings and with
 // every option on: on the example and on generated modules, --check after -i
 // exits 0.
-TEST_F(CliTest, FormattedFilesFormatToThemselves) {
+TEST_P(FormatTest, FormattedFilesFormatToThemselves) {
   CopyExample("P");
   std::vector<std::string> files = {"P/Budget.bas", "P/Invoice.cls", "P/frmEntry.frm"};
   for (const std::string& g : WriteGeneratedModulesAndSettings(*this)) files.push_back(g);
@@ -526,7 +559,7 @@ TEST_F(CliTest, FormattedFilesFormatToThemselves) {
 // Formatting through the command line keeps what the code does: the tokens
 // of each generated module, layout aside, are the same after it, but for what
 // the run-all passes exist to change.
-TEST_F(CliTest, FormattingKeepsWhatTheCodeDoes) {
+TEST_P(FormatTest, FormattingKeepsWhatTheCodeDoes) {
   const std::vector<std::string> generated = WriteGeneratedModulesAndSettings(*this);
   auto code = [](const std::string& text) {
     std::vector<std::string> lines = SplitLines(text);
@@ -538,7 +571,8 @@ TEST_F(CliTest, FormattingKeepsWhatTheCodeDoes) {
       const Result formatted = Run({"format", "--settings", settings, f});
       ASSERT_EQ(formatted.status, 0) << settings << Describe(formatted);
       const auto difference =
-          trevalo::MeaningDifference(code(Read(f)), code(formatted.out), trevalo::RunAllChanges());
+          trevalo::MeaningDifference(code(Read(f)), code(formatted.out),
+                                     trevalo::RunAllChanges(UserSection(Work(settings))));
       EXPECT_FALSE(difference) << settings << " " << f << ": " << *difference;
     }
   }
@@ -546,7 +580,7 @@ TEST_F(CliTest, FormattingKeepsWhatTheCodeDoes) {
 
 // Bad usage and bad input: exit 2, a message on stderr saying what and
 // where, and no file changed.
-TEST_F(CliTest, FormatRefusesBadUsageAndInput) {
+TEST_P(FormatTest, FormatRefusesBadUsageAndInput) {
   CopyExample("P");
   Write("bad.bas", "Attribute VB_Name = \"two words\"\r\nSub A()\r\nEnd Sub\r\n");
   Write("empty.ini", "[OtherSection]\r\nx=1\r\n");
@@ -562,9 +596,10 @@ TEST_F(CliTest, FormatRefusesBadUsageAndInput) {
       {{"format", "--diff", "--check", "P/Budget.bas"}, "cannot be combined"},
       {{"format", "-i", "-"}, "-i cannot rewrite standard input"},
       {{"format", "-i", "P/Budget.bas", "P/Missing.bas"}, "P/Missing.bas"},
-      {{"format", "-i", "P"}, "P: a folder, not a module file"},
       {{"format", "-i", "P/Budget.bas", "bad.bas"},
        "bad.bas: component name \"two words\" is not a valid VBA identifier"},
+      {{"format", "-i", "-j", "0", "P"}, "-j"},
+      {{"format", "-i", "P/Budget.bas", "NoSuchFolder/"}, "NoSuchFolder/"},
       {{"format", "--frob", "P/Budget.bas"}, "--frob"},
       {{"frobnicate"}, "unknown command \"frobnicate\""},
       {{}, "a command is required"},
@@ -586,7 +621,7 @@ TEST_F(CliTest, FormatRefusesBadUsageAndInput) {
 
 // Without an installed settings file (TREVALO_HOME names a folder without
 // one) format refuses to start.
-TEST_F(CliTest, FormatWithoutInstalledSettings) {
+TEST_P(FormatTest, FormatWithoutInstalledSettings) {
   CopyExample("P");
   const Result r = Run({"format", "P/Budget.bas"}, "", {{"TREVALO_HOME", Work().string()}});
   EXPECT_EQ(r.status, 2) << Describe(r);
@@ -597,7 +632,7 @@ TEST_F(CliTest, FormatWithoutInstalledSettings) {
 // A file that cannot be written (here: larger than the file size limit on
 // Linux, read-only on Windows) fails -i as a whole: the files already
 // rewritten get their bytes back, and the one that failed is not half written.
-TEST_F(CliTest, InPlaceChangesNoFileWhenOneCannotBeWritten) {
+TEST_P(FormatTest, InPlaceChangesNoFileWhenOneCannotBeWritten) {
   CopyExample("P");
   Write("Q/Big.bas", trevalo::testing::GenerateModuleFile(7, "Big"));
   const std::string big = Read("Q/Big.bas");
@@ -618,6 +653,189 @@ TEST_F(CliTest, InPlaceChangesNoFileWhenOneCannotBeWritten) {
   EXPECT_EQ(Files("P"), before);
   EXPECT_EQ(Read("Q/Big.bas"), big);
   EXPECT_EQ(Files("Q").size(), 1u) << "a temporary file was left behind";
+}
+
+// A folder stands for every module file below it, sorted by path, without
+// hidden folders and what --exclude names; each file uses the nearest
+// trevalo.ini or .trevalo.ini in its folder or above; --show-settings tells
+// which; --stdin-filename places standard input for that search and names it.
+TEST_P(FormatTest, FoldersSettingsPerRepositoryAndExclusions) {
+  const std::string module = "Attribute VB_Name = \"M\"\nSub A()\nx = 1\nEnd Sub\n";
+  const std::string cls =
+      "VERSION 1.0 CLASS\nBEGIN\n  MultiUse = -1  'True\nEND\nAttribute VB_Name = \"C\"\n"
+      "Sub A()\nx = 1\nEnd Sub\n";
+  auto indented = [](const std::string& text, int n) {
+    return ReplaceAll(text, "\nx = 1", "\n" + std::string(n, ' ') + "x = 1");
+  };
+  Write("repo/trevalo.ini", SettingsWith({{"cboOTind_num", "2"}}));
+  Write("repo/src/sub/.trevalo.ini", SettingsWith({{"cboOTind_num", "3"}}));
+  for (const char* f : {"repo/src/b.bas", "repo/src/a/z.bas", "repo/src/old_x.bas",
+                        "repo/.git/h.bas", "repo/vendor/v.bas", "loose.bas"}) {
+    Write(f, module);
+  }
+  Write("repo/src/sub/c.cls", cls);
+  Write("repo/src/notes.txt", "not a module\n");
+
+  const Result check =
+      Run({"format", "--check", "--exclude", "vendor", "--exclude", "old_*", "repo/"});
+  EXPECT_EQ(check.status, 1) << Describe(check);
+  EXPECT_EQ(check.out, "repo/src/a/z.bas\nrepo/src/b.bas\nrepo/src/sub/c.cls\n");
+  EXPECT_EQ(check.err,
+            "trevalo: 3 files would be reformatted, 0 files would be left unchanged, 0 files "
+            "failed\n");
+  // A glob is matched against the path below the folder given, '*' crossing '/'.
+  const Result below = Run({"format", "--check", "-q", "--exclude", "src/*", "repo"});
+  EXPECT_EQ(below.out, "repo/vendor/v.bas\n") << Describe(below);
+  EXPECT_EQ(below.err, "");
+  // An excluded file given by name is left out too.
+  EXPECT_EQ(Run({"format", "--check", "--exclude", "*.bas", "loose.bas", "repo/src/sub"}).out,
+            "repo/src/sub/c.cls\n");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string input, expected;
+  } settings_cases[] = {
+      {{"repo/src/b.bas"}, "", indented(module, 2)},
+      {{"repo/src/sub/c.cls"}, "", indented(cls, 3)},
+      {{"loose.bas"}, "", indented(module, 4)},  // the installed settings
+      {{"--settings", "repo/src/sub/.trevalo.ini", "repo/src/b.bas"}, "", indented(module, 3)},
+      {{"--stdin-filename", "repo/src/sub/new.bas"}, module, indented(module, 3)},
+      {{}, module, indented(module, 4)},
+  };
+  for (const auto& c : settings_cases) {
+    std::vector<std::string> args = {"format"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args, c.input);
+    EXPECT_EQ(r.status, 0) << ::testing::PrintToString(c.args) << Describe(r);
+    EXPECT_EQ(r.out, c.expected) << ::testing::PrintToString(c.args);
+  }
+
+  const Result named = Run({"format", "--stdin-filename", "repo/new.bas"},
+                           "Attribute VB_Name = \"two words\"\r\nSub A()\r\nEnd Sub\r\n");
+  EXPECT_EQ(named.status, 2) << Describe(named);
+  EXPECT_NE(named.err.find("repo/new.bas"), std::string::npos) << named.err;
+
+  const std::string installed = (fs::path(kBinary).parent_path() / "trevalo.ini").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string expected;
+  } show_cases[] = {
+      {{"repo/src/sub/c.cls"}, Work("repo/src/sub/.trevalo.ini").string()},
+      {{"repo/src/b.bas"}, Work("repo/trevalo.ini").string()},
+      {{"repo/src"}, Work("repo/trevalo.ini").string()},
+      {{"loose.bas"}, installed},
+      {{"loose.bas", "--settings", "repo/trevalo.ini"}, Work("repo/trevalo.ini").string()},
+  };
+  for (const auto& c : show_cases) {
+    std::vector<std::string> args = {"format", "--show-settings"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << Describe(r);
+    EXPECT_EQ(r.out, c.expected + "\n") << ::testing::PrintToString(c.args);
+  }
+
+  const Result in_place = Run({"format", "-i", "--exclude", "vendor", "repo"});
+  EXPECT_EQ(in_place.status, 0) << Describe(in_place);
+  EXPECT_EQ(in_place.err,
+            "trevalo: 4 files reformatted, 0 files left unchanged, 0 files failed\n");
+  EXPECT_EQ(Read("repo/src/a/z.bas"), indented(module, 2));
+  EXPECT_EQ(Read("repo/src/sub/c.cls"), indented(cls, 3));
+  EXPECT_EQ(Read("repo/vendor/v.bas"), module);
+  EXPECT_EQ(Read("repo/.git/h.bas"), module);
+}
+
+// The meaning guard: a file whose meaning the formatting would change (here
+// through a pass that harms code on purpose) is left exactly as it was, a
+// message names the file, the procedure and the first token that differs,
+// the exit status is 2, and the other files are still formatted. Which
+// comment changes are allowed follows the settings in force.
+TEST_P(FormatTest, MeaningGuardLeavesTheFileAsItWas) {
+  const std::string ok = "Attribute VB_Name = \"Ok\"\nSub A()\nx = 1\nEnd Sub\n";
+  const std::string ok_formatted = ReplaceAll(ok, "\nx = 1", "\n    x = 1");
+  const std::string harmed =
+      "Attribute VB_Name = \"Harmed\"\nSub A()\nx = 1\nEnd Sub\nSub Broken()\nDamage = 1\n"
+      "End Sub\n";
+  const std::string lost = "Attribute VB_Name = \"Lost\"\nSub A()\nx = 1 ' lost\nEnd Sub\n";
+  Write("ok.bas", ok);
+  Write("harmed.bas", harmed);
+  Write("lost.bas", lost);
+  Write("delete.ini", SettingsWith({{"chkCM_del", "True"}}));
+
+  const Result r = Run({"format", "-i", "harmed.bas", "ok.bas", "lost.bas"}, "", {}, kDamaging);
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_EQ(Read("harmed.bas"), harmed);
+  EXPECT_EQ(Read("lost.bas"), lost);
+  EXPECT_EQ(Read("ok.bas"), ok_formatted);
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> err = SplitLines(r.err);
+  ASSERT_EQ(err.size(), 3u) << r.err;
+  EXPECT_TRUE(err[0].starts_with("trevalo: harmed.bas: left as it was")) << err[0];
+  EXPECT_NE(err[0].find("number \"1\" (line 5) in Sub Broken"), std::string::npos) << err[0];
+  EXPECT_NE(err[0].find("number \"2\""), std::string::npos) << err[0];
+  EXPECT_TRUE(err[1].starts_with("trevalo: lost.bas: left as it was")) << err[1];
+  EXPECT_NE(err[1].find("comment \"' lost\" (line 2) in Sub A"), std::string::npos) << err[1];
+  EXPECT_EQ(err[2], "trevalo: 1 file reformatted, 0 files left unchanged, 2 files failed");
+
+  // Printed, a guarded file comes out as it was read; --check does not list it.
+  const Result printed = Run({"format", "harmed.bas", "ok.bas"}, "", {}, kDamaging);
+  EXPECT_EQ(printed.status, 2) << Describe(printed);
+  EXPECT_EQ(printed.out, harmed + ok_formatted);
+  Write("ok.bas", ok);
+  const Result check = Run({"format", "--check", "harmed.bas", "ok.bas"}, "", {}, kDamaging);
+  EXPECT_EQ(check.status, 2) << Describe(check);
+  EXPECT_EQ(check.out, "ok.bas\n");
+
+  // With comment deletion switched on, losing the comment is what the
+  // command may do; without the harm the guard stays silent.
+  const Result allowed = Run({"format", "--settings", "delete.ini", "lost.bas"}, "", {}, kDamaging);
+  EXPECT_EQ(allowed.status, 0) << Describe(allowed);
+  EXPECT_EQ(allowed.out, "Attribute VB_Name = \"Lost\"\nSub A()\n    x = 1\nEnd Sub\n");
+  const Result plain = Run({"format", "harmed.bas"});
+  EXPECT_EQ(plain.status, 0) << Describe(plain);
+  EXPECT_EQ(plain.err, "");
+}
+
+// A module still changing after ten rounds is written as the tenth left it,
+// and stderr says so, naming the file.
+TEST_P(FormatTest, StillChangingAfterTenRoundsIsReported) {
+  const std::string grow = "Attribute VB_Name = \"G\"\nSub A()\n' grow\nx = 1\nEnd Sub\n";
+  Write("grow.bas", grow);
+  const Result r = Run({"format", "grow.bas"}, "", {}, kDamaging);
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.err, "trevalo: grow.bas: still changing after 10 rounds; the last round's result is used\n");
+  // One blank line more for each of the ten rounds.
+  EXPECT_EQ(SplitLines(r.out).size(), SplitLines(grow).size() + 10) << r.out;
+  const Result once = Run({"format", "--once", "grow.bas"}, "", {}, kDamaging);
+  EXPECT_EQ(once.err, "") << Describe(once);
+}
+
+// Many files on several workers: output, messages and exit status as with
+// one, in the order of the arguments.
+TEST_F(CliTest, WorkersKeepTheOrderOfTheArguments) {
+  std::vector<std::string> args = {"format", "--diff"};
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    const std::string name = "Gen" + std::to_string(seed);
+    Write(name + ".bas", trevalo::testing::GenerateModuleFile(seed, name));
+    args.push_back(name + ".bas");
+    if (seed == 3) {
+      Write("harmed.bas", "Attribute VB_Name = \"H\"\nSub B()\nDamage = 1\nEnd Sub\n");
+      args.push_back("harmed.bas");
+    }
+  }
+  auto with_jobs = [&](const char* n) {
+    std::vector<std::string> a = args;
+    a.insert(a.begin() + 1, {"-j", n});
+    return Run(a, "", {}, kDamaging);
+  };
+  const Result one = with_jobs("1");
+  EXPECT_EQ(one.status, 2) << Describe(one);
+  EXPECT_NE(one.out.find("+++ Gen6.bas"), std::string::npos);
+  for (const char* n : {"2", "4"}) {
+    const Result many = with_jobs(n);
+    EXPECT_EQ(many.status, one.status) << n;
+    EXPECT_EQ(many.out, one.out) << n;
+    EXPECT_EQ(many.err, one.err) << n;
+  }
 }
 
 // ----------------------------------------------------------------- shell --
@@ -975,7 +1193,7 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
   r = Run({"format", "-i", "R/Sheet.cls", "R/alpha v2.bas", "R/a_util.bas", "R/b_util.bas",
            "R/util.bas"});
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(r.out + r.err, "trevalo: 4 files reformatted, 1 file left unchanged, 0 files failed\n");
   EXPECT_EQ(Files("R"), formatted);
   r = Run({"format"}, files.at("alpha v2.bas"));
   EXPECT_EQ(r.status, 0) << Describe(r);

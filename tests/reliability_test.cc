@@ -78,6 +78,15 @@ TEST(MeaningCheckTest, TellsLayoutFromMeaning) {
   deleted.comments_deleted = true;
   AllowedChanges templ;
   templ.template_inserted = true;
+  // The same, clicked on Sub F only.
+  const std::vector<ProcedureKey> only_f = {{"f", 0}};
+  AllowedChanges moved_in_f = moved;
+  moved_in_f.clicked = only_f;
+  AllowedChanges deleted_in_f = deleted;
+  deleted_in_f.clicked = only_f;
+  AllowedChanges templ_in_f = templ;
+  templ_in_f.template_text = "概要：";
+  templ_in_f.clicked = only_f;
   struct Case {
     const char* what;
     std::vector<std::string> before;
@@ -95,9 +104,32 @@ TEST(MeaningCheckTest, TellsLayoutFromMeaning) {
       {"date literal broken", {"d = #1/2/2001 10:30#"}, {"d = #1/2/2001 _", "10:30#"}, none, false},
       {"comment lost", {"x = 1 ' c"}, {"x = 1"}, none, false},
       {"comment lost when only moving", {"x = 1 ' c"}, {"x = 1"}, moved, false},
-      {"comment moved up", {"x = 1 ' c"}, {"' c", "x = 1"}, moved, true},
+      {"comment moved up", {"Sub F()", "x = 1 ' c", "End Sub"}, {"Sub F()", "' c", "x = 1", "End Sub"},
+       moved, true},
+      {"declaration's comment moved above it, still its procedure's",
+       {"Sub E()", "End Sub", "Sub F() ' c", "End Sub"},
+       {"Sub E()", "End Sub", "' c", "Sub F()", "End Sub"}, moved, true},
+      {"comment moved in the declarations section", {"Dim x ' c"}, {"' c", "Dim x"}, moved,
+       false},
+      {"comment moved into another procedure",
+       {"Sub E()", "x = 1 ' c", "End Sub", "Sub F()", "End Sub"},
+       {"Sub E()", "x = 1", "End Sub", "Sub F()", "' c", "End Sub"}, moved, false},
+      {"comment moved in a procedure not clicked",
+       {"Sub E()", "x = 1 ' c", "End Sub", "Sub F()", "End Sub"},
+       {"Sub E()", "' c", "x = 1", "End Sub", "Sub F()", "End Sub"}, moved_in_f, false},
+      {"comment moved where only deleting is allowed", {"Sub F()", "x = 1 ' c", "End Sub"},
+       {"Sub F()", "' c", "x = 1", "End Sub"}, deleted, false},
       {"comment moved without leave", {"x = 1 ' c"}, {"' c", "x = 1"}, none, false},
-      {"comment deleted", {"x = 1 ' c", "' d"}, {"x = 1", ""}, deleted, true},
+      {"comment deleted", {"Sub F()", "x = 1 ' c", "' d", "End Sub"}, {"Sub F()", "x = 1", "", "End Sub"},
+       deleted, true},
+      {"comment deleted in the declarations section", {"Dim x ' c", "Sub F()", "End Sub"},
+       {"Dim x", "Sub F()", "End Sub"}, deleted, false},
+      {"comment deleted in a procedure not clicked",
+       {"Sub E()", "x = 1 ' c", "End Sub", "Sub F()", "End Sub"},
+       {"Sub E()", "x = 1", "End Sub", "Sub F()", "End Sub"}, deleted_in_f, false},
+      {"comment deleted in the procedure clicked",
+       {"Sub E()", "x = 1 ' c", "End Sub", "Sub F()", "y = 1 ' d", "End Sub"},
+       {"Sub E()", "x = 1 ' c", "End Sub", "Sub F()", "y = 1", "End Sub"}, deleted_in_f, true},
       {"code lost with the comment", {"x = 1 ' c"}, {""}, deleted, false},
       {"comment text made code", {"' a _", "b = 1"}, {"' a", "b = 1"}, none, false},
       {"Dim list split", {"Dim a As Long, m(1, 2), c"}, {"Dim a As Long", "Dim m(1, 2)", "Dim c"},
@@ -108,6 +140,15 @@ TEST(MeaningCheckTest, TellsLayoutFromMeaning) {
        {"Sub F(a, _", "b)", "''概要：", "x = 1", "End Sub"}, templ, true},
       {"template comment elsewhere", {"Sub F()", "x = 1", "End Sub"},
        {"Sub F()", "x = 1", "''概要：", "End Sub"}, templ, false},
+      {"template comment under a procedure not clicked", {"Sub E()", "End Sub", "Sub F()", "End Sub"},
+       {"Sub E()", "''概要：", "End Sub", "Sub F()", "End Sub"}, templ_in_f, false},
+      {"template comment under the procedure clicked", {"Sub E()", "End Sub", "Sub F()", "End Sub"},
+       {"Sub E()", "End Sub", "Sub F()", "''概要：  -Last Update-2001/02/03-14:05", "End Sub"},
+       templ_in_f, true},
+      {"template comment of another text", {"Sub F()", "End Sub"},
+       {"Sub F()", "''TODO", "End Sub"}, templ_in_f, false},
+      {"template comment again under an earlier one", {"Sub F()", "''概要：", "End Sub"},
+       {"Sub F()", "''概要：", "''概要：", "End Sub"}, templ_in_f, true},
       {"word changed", {"x = 1"}, {"y = 1"}, none, false},
       {"blanks inside a word", {"Dim Assets As Long"}, {"Dim  As sets As Long"}, none, false},
   };
@@ -213,7 +254,7 @@ TEST(PassMeaningTest, FaultsFoundStayFixed) {
     c.pass("Module1", 1);
     const std::vector<std::string> after = editor.Lines("Module1");
     EXPECT_EQ(after, c.after) << c.what;
-    AllowedChanges allowed = AllowedChangesOf(c.pass);
+    AllowedChanges allowed = AllowedChangesOf(c.pass, c.settings);
     EXPECT_EQ(MeaningDifference(c.before, after, allowed), std::nullopt) << c.what;
   }
 }
@@ -257,7 +298,7 @@ TEST(PassMeaningTest, PassesStayWithinTheLimits) {
     const std::vector<std::string> after = editor.Lines("Module1");
     EXPECT_EQ(after != c.before, c.changes) << c.what;
     EXPECT_EQ(LimitViolation(c.before, after), std::nullopt) << c.what;
-    EXPECT_EQ(MeaningDifference(c.before, after, AllowedChangesOf(c.pass)), std::nullopt) << c.what;
+    EXPECT_EQ(MeaningDifference(c.before, after, AllowedChangesOf(c.pass, c.settings)), std::nullopt) << c.what;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "addin/registration.h"
 #include "addin/version.h"
 #include "cli/format_command.h"
+#include "cli/office_project.h"
 #include "cli/project_commands.h"
 #include "cli/session.h"
 #include "cli/shell_command.h"
@@ -63,10 +64,19 @@ int Main(int argc, char** argv) {
       "folder.\n"
       "Exit status: 0 done, 1 --check found changes, 2 bad usage or input.");
 
+  // Lets a signed VBA project in an Office document be written.
+  bool remove_signature = false;
+  const char* kRemoveSignature = "--remove-signature";
+  const char* kRemoveSignatureHelp =
+      "write a digitally signed VBA project of an Office document, removing its signature";
+
   FormatOptions fo;
   CLI::App* format =
       app.add_subcommand("format", "format module files (stdin to stdout without FILE)");
-  AddSettings(format, fo.settings);
+  format->add_option("--settings", fo.settings,
+                     "use FILE as the settings file for every file, instead of the nearest "
+                     "trevalo.ini or the installed one")
+      ->option_text("FILE");
   CLI::Option* line = format->add_option(
       "--line", fo.line, "format only the procedure holding line N (file lines, header included)");
   line->option_text("N");
@@ -78,9 +88,35 @@ int Main(int argc, char** argv) {
   format->add_flag("-i,--in-place", fo.in_place, "rewrite the files in place");
   format->add_flag("--check", fo.check, "print the files that would change; exit 1 if any");
   format->add_flag("--diff", fo.diff, "print a unified diff of the changes");
-  format->add_option("FILE", fo.files, "module files (.bas, .cls, .frm); - for stdin");
-  format->footer("Passes (without --pass: the run-all command, 全て実行):\n" + PassList() +
-                 "Exit status: 0 done, 1 --check found files to change, 2 bad usage or input.");
+  format->add_option("--exclude", fo.excludes,
+                     "leave out paths this glob matches (as a path below a folder given, or "
+                     "any one of its folder or file names; repeatable)")
+      ->option_text("GLOB")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  format->add_option("-j,--jobs", fo.jobs, "format N files at once (default: one per processor)")
+      ->option_text("N")
+      ->check(CLI::PositiveNumber);
+  format->add_flag("-q,--quiet", fo.quiet, "no summary line after -i or --check");
+  format->add_option("--stdin-filename", fo.stdin_filename,
+                     "the path standard input stands for, in the settings search and messages")
+      ->option_text("PATH");
+  format->add_option("--show-settings", fo.show_settings,
+                     "print the settings file that applies to FILE and exit")
+      ->option_text("FILE");
+  format->add_flag(kRemoveSignature, remove_signature, kRemoveSignatureHelp);
+  format->add_option("FILE", fo.files,
+                     "module files (.bas, .cls, .frm) and folders of them, or Office documents "
+                     "(.xlsm, .docm, .xls, ...); - for stdin")
+      ->type_name("");
+  format->footer(
+      "Passes (without --pass: the run-all command, 全て実行):\n" + PassList() +
+      "A folder stands for every .bas, .cls and .frm below it, sorted; hidden folders are\n"
+      "skipped. Without --settings, each file uses the nearest trevalo.ini or .trevalo.ini\n"
+      "in its folder or a folder above it, else the installed one. A file whose meaning\n"
+      "would change is left as it was (exit 2); the other files are still formatted.\n"
+      "Exit status: 0 done, 1 --check found files to change, 2 bad usage or input, or a\n"
+      "file left as it was.");
 
   ProjectOptions lo;
   CLI::App* list = app.add_subcommand(
@@ -92,7 +128,8 @@ int Main(int argc, char** argv) {
                    "the active pane: component and code line (default: the first, line 1)")
       ->option_text("COMPONENT:LINE");
   AddSettings(list, lo.settings);
-  list->add_option("PROJECT_DIR", lo.project, "folder of module files")->required();
+  list->add_option("PROJECT_DIR", lo.project, "folder of module files, or an Office document")
+      ->required();
   list->footer(
       "Opens the list window at --at, chooses the scope and KIND, presses 表示 and\n"
       "全てコピー and prints the clipboard exactly.\n" +
@@ -101,7 +138,12 @@ int Main(int argc, char** argv) {
   ProjectOptions eo;
   CLI::App* exp =
       app.add_subcommand("export", "export every component to TmpYYYYMMDD beside PROJECT_DIR");
-  exp->add_option("PROJECT_DIR", eo.project, "folder of module files")->required();
+  exp->add_option("PROJECT_DIR", eo.project, "folder of module files, or an Office document")
+      ->required();
+  exp->add_option("--to", eo.to,
+                  "write the module files into DIR (created when missing; files of the same "
+                  "names overwritten, nothing deleted)")
+      ->option_text("DIR");
   AddAt(exp, eo.at, "the component of the active pane (default: the first)");
   AddSettings(exp, eo.settings);
   exp->footer(kShortStatus);
@@ -117,7 +159,9 @@ int Main(int argc, char** argv) {
 
   ProjectOptions io;
   CLI::App* imp = app.add_subcommand("import", "import module and form files into PROJECT_DIR");
-  imp->add_option("PROJECT_DIR", io.project, "folder of module files")->required();
+  imp->add_option("PROJECT_DIR", io.project, "folder of module files, or an Office document")
+      ->required();
+  imp->add_flag(kRemoveSignature, remove_signature, kRemoveSignatureHelp);
   imp->add_option("FILE", io.files,
                   "the files chosen (those ending in bas or frm are imported, the others named "
                   "on stderr)")
@@ -137,7 +181,9 @@ int Main(int argc, char** argv) {
   std::vector<std::string> shell_projects;
   CLI::App* shell = app.add_subcommand("shell", "a scripted editor session read from stdin");
   AddSettings(shell, shell_settings);
-  shell->add_option("PROJECT_DIR", shell_projects, "project folders")->required();
+  shell->add_option("PROJECT_DIR", shell_projects, "project folders or Office documents")
+      ->required();
+  shell->add_flag(kRemoveSignature, remove_signature, kRemoveSignatureHelp);
   shell->footer(
       "Commands, one per line (# starts a comment line; \"...\" holds blanks, \"\" a quote):\n"
       "  pane COMPONENT [LINE [COLUMN]]   select L1 C1 L2 C2   click ITEM\n"
@@ -181,6 +227,7 @@ int Main(int argc, char** argv) {
     return code == 0 ? 0 : kBadUsage;
   }
   fo.line_given = line->count() > 0;
+  SetRemoveSignature(remove_signature);
 
   try {
     if (*format) return RunFormat(fo);

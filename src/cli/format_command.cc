@@ -1,20 +1,31 @@
-// `trevalo format`: loads each file into the editor, clicks the formatting
-// command on every procedure (or on the one holding --line) until the module
-// stops changing, and writes the result.
+// `trevalo format`: the files named (folders expanded) become one job each;
+// the jobs run on worker threads, each thread with an editor of its own, and
+// their results are printed, checked or written in the order of the
+// arguments, so that the run reads the same whatever the number of workers.
 #include "cli/format_command.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string_view>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "addin/commands.h"
 #include "cli/diff.h"
+#include "cli/format_inputs.h"
+#include "cli/office_project.h"
 #include "cli/session.h"
 #include "editor/vbe.h"
 #include "formatter/locator.h"
+#include "formatter/meaning_check.h"
 #include "formatter/passes.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "settings/settings_file.h"
 
 namespace trevalo::cli {
@@ -46,11 +57,20 @@ const std::vector<PassEntry>& PassTable() {
 // The passes are repeated until the module stops changing, at most this often.
 constexpr int kMaxRounds = 10;
 
-struct Input {
-  std::string name;   // as given, "-" for stdin
-  std::string where;  // for messages and --check / --diff
-  std::string bytes;
-  std::string output;
+// Set only by test programs of the meaning guard.
+FormattingPass g_pass_for_testing = nullptr;
+
+// One module file to format, and what came of it.
+struct FormatJob {
+  std::string name;      // the path as listed, "-" for standard input
+  std::string where;     // its name in messages and in --check / --diff output
+  std::string folder;    // where a form's companion file is looked for
+  std::string settings;  // the settings file that applies; "" = the installed one
+  std::string bytes;     // as read
+  std::string output;    // the formatted file; its bytes as read when it failed
+  std::string messages;  // lines for stderr, in the order they came
+  bool failed = false;       // the meaning guard stopped it: it is left as it was
+  bool input_error = false;  // it could not be taken at all: the run changes nothing
 };
 
 std::vector<std::string> Snapshot(const CodeModule& m) {
@@ -58,6 +78,17 @@ std::vector<std::string> Snapshot(const CodeModule& m) {
   out.reserve(m.CountOfLines());
   for (const auto& l : m.StoredLines()) out.push_back(l.text);
   return out;
+}
+
+// A digest of the module's lines: the rounds stop when it no longer
+// changes, without a copy of the module kept for each round.
+std::uint64_t Digest(const CodeModule& m) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const auto& l : m.StoredLines()) {
+    h = (h ^ std::hash<std::string_view>{}(l.text)) * 1099511628211ull;
+    h = (h ^ l.text.size()) * 1099511628211ull;
+  }
+  return h;
 }
 
 // The code-module line shown at file line `file_line`: the header takes no
@@ -98,6 +129,7 @@ void Click(VBComponent& c, const std::vector<FormattingPass>& passes, long line)
   const std::string name = qv_ActiveModuleName();
   const long at = qv_ActiveLine();
   for (FormattingPass p : passes) p(name, at);
+  if (g_pass_for_testing) g_pass_for_testing(name, at);
 }
 
 // One round over the whole module: a click on the first line of every
@@ -116,32 +148,60 @@ void ClickEveryProcedure(VBComponent& c, const std::vector<FormattingPass>& pass
   }
 }
 
-void Format(VBE& vbe, Input& in, const FormatOptions& o,
-            const std::vector<FormattingPass>& passes) {
-  const std::string folder = in.name == "-" ? "." : files::DirName(in.name);
+// What the command may change beyond layout, as the settings in force allow.
+AllowedChanges AllowedFor(const std::vector<FormattingPass>& passes,
+                          std::optional<std::vector<ProcedureKey>> clicked) {
+  const SettingEntries settings =
+      profile::ReadSection(SettingsFilePath(), "UserSection", kSettingsBufferSize).entries;
+  AllowedChanges a;
+  for (FormattingPass p : passes) {
+    a |= p == qv_RunAll ? RunAllChanges(settings) : AllowedChangesOf(p, settings);
+  }
+  a.clicked = std::move(clicked);
+  return a;
+}
+
+struct Formatted {
+  std::string output;
+  std::optional<std::string> meaning_changed;  // what the guard found
+  bool still_changing = false;                 // the last round changed it still
+};
+
+// Loads one module file into `vbe`, clicks the command until the module stops
+// changing, and compares the meaning before and after: a module whose meaning
+// changed comes back as it was read.
+Formatted Format(VBE& vbe, const std::string& where, const std::string& folder,
+                 const std::string& bytes, const FormatOptions& o,
+                 const std::vector<FormattingPass>& passes) {
   VBProject& project = vbe.AddProject("Project1", files::AbsolutePath(folder));
-  VBComponent& c = project.VBComponents().LoadBytes(in.bytes, in.where, folder);
+  VBComponent& c = project.VBComponents().LoadBytes(bytes, where, folder);
   CodeModule& m = c.CodeModule();
   vbe.SetActiveCodePane(&m.CodePane());
+  Formatted result;
 
   long line = 0;  // the click line of --line; 0 = every procedure
+  std::optional<std::vector<ProcedureKey>> clicked;  // nullopt = every procedure
   if (o.line_given) {
     line = CodeLineOfFileLine(c, o.line);
     if (line == 0) {
-      in.output = in.bytes;
-      return;
+      result.output = bytes;
+      return result;
     }
+    clicked.emplace();
+    if (const auto b = BlockAt(m, line)) clicked->push_back({b->name, b->kind});
   }
   // The template comment goes in once, however many rounds follow.
   std::vector<FormattingPass> repeated;
   for (FormattingPass p : passes) {
     if (p != qv_InsertTemplateComment) repeated.push_back(p);
   }
+  const std::vector<std::string> original = Snapshot(m);
+  std::uint64_t digest = Digest(m);
+  bool settled = false;
   const int rounds = o.once ? 1 : kMaxRounds;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < rounds && !settled; ++round) {
     const std::vector<FormattingPass>& now = round == 0 ? passes : repeated;
     if (now.empty()) break;
-    const std::vector<std::string> before = Snapshot(m);
     if (line == 0) {
       ClickEveryProcedure(c, now);
     } else {
@@ -150,12 +210,26 @@ void Format(VBE& vbe, Input& in, const FormatOptions& o,
       const auto b = BlockAt(m, line);
       const long next = b ? b->start : 0;
       Click(c, now, line);
-      if (next == 0) break;
+      if (next == 0) settled = true;
       line = next;
     }
-    if (Snapshot(m) == before) break;
+    const std::uint64_t changed_to = Digest(m);
+    if (changed_to == digest) settled = true;
+    digest = changed_to;
   }
-  in.output = c.ExportText();
+  result.still_changing = !settled && !o.once && !repeated.empty();
+
+  // The export first: it takes the most room while it runs.
+  result.output = c.ExportText();
+  const std::vector<std::string> now_lines = Snapshot(m);
+  if (now_lines == original) return result;
+  // The editor's copy is done with: its memory goes back before the guard
+  // takes the module's tokens twice.
+  project.VBComponents().Remove(c);
+  result.meaning_changed =
+      MeaningDifference(original, now_lines, AllowedFor(passes, std::move(clicked)));
+  if (result.meaning_changed) result.output = bytes;
+  return result;
 }
 
 std::string ReadStdin() {
@@ -166,16 +240,16 @@ std::string ReadStdin() {
 
 // Rewrites the changed files. When one cannot be written, those already
 // rewritten get their old bytes back, so that the run changes no file.
-void RewriteInPlace(const std::vector<Input>& inputs) {
-  std::vector<const Input*> done;
-  for (const Input& in : inputs) {
-    if (in.output == in.bytes) continue;
+void RewriteInPlace(const std::vector<FormatJob>& jobs) {
+  std::vector<const FormatJob*> done;
+  for (const FormatJob& job : jobs) {
+    if (job.output == job.bytes) continue;
     try {
-      files::WriteAtomic(in.name, in.output);
-      done.push_back(&in);
+      files::WriteAtomic(job.name, job.output);
+      done.push_back(&job);
     } catch (const files::FileError& e) {
       std::string not_restored;
-      for (const Input* d : done) {
+      for (const FormatJob* d : done) {
         try {
           files::WriteAtomic(d->name, d->bytes);
         } catch (const files::FileError&) {
@@ -222,17 +296,111 @@ std::vector<FormattingPass> ResolvePasses(const FormatOptions& o) {
 
 }  // namespace
 
-std::string FormatFileBytes(VBE& vbe, const std::string& path, const std::string& bytes,
-                            const FormatOptions& o) {
-  Input in;
-  in.name = path;
-  in.where = path;
-  in.bytes = bytes;
-  Format(vbe, in, o, ResolvePasses(o));
-  return in.output;
+namespace {
+
+// Formats one job on the calling thread, in an editor of its own that uses
+// the job's settings file; what the job prints is kept for later.
+void RunJob(FormatJob& job, const FormatOptions& o, const std::vector<FormattingPass>& passes) {
+  std::ostringstream messages;
+  try {
+    Session session(messages, job.settings);
+    Formatted f = Format(session.vbe(), job.where, job.folder, job.bytes, o, passes);
+    job.output = std::move(f.output);
+    if (f.meaning_changed) {
+      job.failed = true;
+      messages << "trevalo: " << job.where
+               << ": left as it was: formatting would change what the code means ("
+               << *f.meaning_changed << ")\n";
+    } else if (f.still_changing) {
+      messages << "trevalo: " << job.where << ": still changing after " << kMaxRounds
+               << " rounds; the last round's result is used\n";
+    }
+  } catch (const std::exception& e) {
+    const std::string what = e.what();
+    job.input_error = true;
+    // Messages of the module file layer already name the file.
+    messages << "trevalo: " << (what.starts_with(job.where) ? what : job.where + ": " + what)
+             << "\n";
+  }
+  job.messages = messages.str();
 }
 
+// Runs the jobs on `workers` threads (on this one when 1). Each job is
+// independent of the others; the order they finish in does not matter, as
+// nothing is printed until all are done.
+void RunJobs(std::vector<FormatJob>& jobs, const FormatOptions& o,
+             const std::vector<FormattingPass>& passes, unsigned workers) {
+  if (workers <= 1) {
+    for (FormatJob& job : jobs) RunJob(job, o, passes);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&] {
+      for (std::size_t i = next++; i < jobs.size(); i = next++) RunJob(jobs[i], o, passes);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+// Refuses the run unless every settings file that applies can be read:
+// every pass would show the message and do nothing.
+void CheckSettingsFiles(const std::vector<FormatJob>& jobs) {
+  std::vector<std::string> checked;
+  for (const FormatJob& job : jobs) {
+    if (std::find(checked.begin(), checked.end(), job.settings) != checked.end()) continue;
+    checked.push_back(job.settings);
+    Session session(std::cerr, job.settings);
+    if (!qv_ReadUserSection()) {
+      throw UsageError("cannot read the settings file " + SettingsFilePath() +
+                       " (missing, or without a [UserSection] with entries)");
+    }
+  }
+}
+
+unsigned Workers(const FormatOptions& o, std::size_t jobs) {
+  unsigned n = o.jobs > 0 ? static_cast<unsigned>(o.jobs) : std::thread::hardware_concurrency();
+  n = std::max(n, 1u);
+  return static_cast<unsigned>(std::min<std::size_t>(n, jobs));
+}
+
+std::string Files(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
+
+// The closing line of -i and --check over several files.
+std::string Summary(const FormatOptions& o, std::size_t changed, std::size_t unchanged,
+                    std::size_t failed) {
+  const char* would = o.check ? " would be" : "";
+  return "trevalo: " + Files(changed) + would + " reformatted, " + Files(unchanged) + would +
+         " left unchanged, " + Files(failed) + " failed\n";
+}
+
+int ShowSettings(const FormatOptions& o) {
+  std::string path = o.settings.empty() ? "" : files::AbsolutePath(o.settings);
+  if (path.empty()) path = SettingsSearch().ForPath(o.show_settings);
+  if (path.empty()) {
+    Session session(std::cerr, "");
+    path = SettingsFilePath();
+  }
+  std::cout << path << "\n";
+  return 0;
+}
+
+}  // namespace
+
+std::string FormatFileBytes(VBE& vbe, const std::string& path, const std::string& bytes,
+                            const FormatOptions& o) {
+  const std::string folder = path == "-" ? "." : files::DirName(path);
+  Formatted f = Format(vbe, path, folder, bytes, o, ResolvePasses(o));
+  if (f.meaning_changed) throw UsageError(path + ": " + *f.meaning_changed);
+  return f.output;
+}
+
+void SetPassAfterEachClickForTesting(FormattingPass pass) { g_pass_for_testing = pass; }
+
 int RunFormat(const FormatOptions& o) {
+  if (NamesDocuments(o.files)) return RunFormatDocuments(o);
   const std::vector<FormattingPass> passes = ResolvePasses(o);
   if (o.line_given && o.line < 1) {
     throw UsageError("--line " + std::to_string(o.line) + ": a line number counts from 1");
@@ -240,64 +408,77 @@ int RunFormat(const FormatOptions& o) {
   if (int(o.in_place) + int(o.check) + int(o.diff) > 1) {
     throw UsageError("-i, --check and --diff cannot be combined");
   }
+  if (!o.show_settings.empty()) return ShowSettings(o);
 
-  std::vector<Input> inputs;
-  const std::vector<std::string> names = o.files.empty() ? std::vector<std::string>{"-"} : o.files;
+  // The file list: folders expanded, exclusions applied, in argument order.
+  const std::vector<std::string> names =
+      ExpandArguments(o.files.empty() ? std::vector<std::string>{"-"} : o.files, o.excludes);
+  if (names.empty()) {
+    std::cerr << "trevalo: no module files to format\n";
+    return 0;
+  }
+  SettingsSearch search;
+  std::vector<FormatJob> jobs;
+  jobs.reserve(names.size());
   for (const std::string& name : names) {
-    Input in;
-    in.name = name;
-    in.where = name == "-" ? "<stdin>" : name;
+    FormatJob job;
+    job.name = name;
     if (name == "-") {
       if (o.in_place) throw UsageError("-i cannot rewrite standard input");
-      in.bytes = ReadStdin();
+      job.where = o.stdin_filename.empty() ? "<stdin>" : o.stdin_filename;
+      job.folder = o.stdin_filename.empty() ? "." : files::DirName(o.stdin_filename);
+      job.bytes = ReadStdin();
     } else {
       if (files::IsDirectory(name)) throw UsageError(name + ": a folder, not a module file");
+      job.where = name;
+      job.folder = files::DirName(name);
       try {
-        in.bytes = files::ReadBytes(name);
+        job.bytes = files::ReadBytes(name);
       } catch (const files::FileError& e) {
         throw UsageError(e.what());
       }
     }
-    inputs.push_back(std::move(in));
+    job.settings = o.settings.empty() ? search.ForFolder(job.folder) : o.settings;
+    jobs.push_back(std::move(job));
   }
+  CheckSettingsFiles(jobs);
 
-  Session session(std::cerr, o.settings);
-  // Nothing is formatted with settings that cannot be read: every pass would
-  // show the message and do nothing.
-  if (!qv_ReadUserSection()) {
-    throw UsageError("cannot read the settings file " + SettingsFilePath() +
-                     " (missing, or without a [UserSection] with entries)");
-  }
+  RunJobs(jobs, o, passes, Workers(o, jobs.size()));
 
-  for (Input& in : inputs) {
-    try {
-      Format(session.vbe(), in, o, passes);
-    } catch (const UsageError&) {
-      throw;
-    } catch (const std::exception& e) {
-      const std::string what = e.what();
-      // Messages of the module file layer already name the file.
-      throw UsageError(what.starts_with(in.where) ? what : in.where + ": " + what);
-    }
+  // A file that could not be taken stops the run before anything is printed
+  // or written.
+  if (std::any_of(jobs.begin(), jobs.end(), [](const FormatJob& j) { return j.input_error; })) {
+    for (const FormatJob& job : jobs) std::cerr << job.messages;
+    return 2;
   }
 
   int status = 0;
-  if (o.check) {
-    for (const Input& in : inputs) {
-      if (in.output != in.bytes) {
-        std::cout << in.where << "\n";
+  std::size_t changed = 0, unchanged = 0, failed = 0;
+  for (const FormatJob& job : jobs) {
+    std::cerr << job.messages;
+    const bool differs = job.output != job.bytes;
+    if (job.failed) {
+      ++failed;
+    } else {
+      ++(differs ? changed : unchanged);
+    }
+    if (o.check) {
+      if (differs) {
+        std::cout << job.where << "\n";
         status = 1;
       }
+    } else if (o.diff) {
+      std::cout << UnifiedDiff(job.bytes, job.output, job.where);
+    } else if (!o.in_place) {
+      std::cout << job.output;
     }
-  } else if (o.diff) {
-    for (const Input& in : inputs) std::cout << UnifiedDiff(in.bytes, in.output, in.where);
-  } else if (o.in_place) {
-    RewriteInPlace(inputs);
-  } else {
-    for (const Input& in : inputs) std::cout << in.output;
   }
   std::cout.flush();
-  return status;
+  if (o.in_place) RewriteInPlace(jobs);
+  if ((o.in_place || o.check) && jobs.size() > 1 && !o.quiet) {
+    std::cerr << Summary(o, changed, unchanged, failed);
+  }
+  return failed > 0 ? 2 : status;
 }
 
 }  // namespace trevalo::cli

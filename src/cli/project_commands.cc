@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "cli/office_project.h"
 #include "cli/session.h"
 #include "fileops/common.h"
 #include "forms/driver.h"
@@ -85,12 +86,21 @@ int RunList(const ProjectOptions& o) {
 
 int RunExport(const ProjectOptions& o) {
   Session s(std::cerr, o.settings);
-  Open(s, o);
+  VBProject& project = Open(s, o);
+  if (!o.to.empty()) {
+    ExportTo(project, o.to);
+    return 0;
+  }
   s.Click("CntM06");
   return 0;
 }
 
 int RunCompact(const ProjectOptions& o) {
+  if (IsDocumentPath(o.project)) {
+    throw UsageError(o.project +
+                     ": compact rebuilds a project folder; export the document's modules "
+                     "with 'trevalo export' and compact that folder");
+  }
   Session s(std::cerr, o.settings);
   VBProject& project = Open(s, o);
   s.Click("CntM04");

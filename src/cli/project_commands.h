@@ -14,6 +14,7 @@ struct ProjectOptions {
   std::string kind;                 // list: components|properties|procedures|variables
   std::string scope = "procedure";  // list: procedure|module|project
   std::vector<std::string> files;   // import: the files chosen in the dialog
+  std::string to;                   // export --to: the folder to write into ("" = the dated one)
 };
 
 int RunList(const ProjectOptions& o);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "addin/menu_table.h"
+#include "cli/office_project.h"
 #include "editor/editor_error.h"
 #include "forms/form.h"
 #include "platform/files.h"
@@ -71,6 +72,7 @@ Session::~Session() {
 }
 
 VBProject& Session::LoadProject(const std::string& dir) {
+  if (IsDocumentPath(dir)) return LoadDocument(dir);
   if (!files::IsDirectory(dir)) throw UsageError(dir + ": not a project folder");
   std::string abs = files::AbsolutePath(dir);
   while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
@@ -79,7 +81,7 @@ VBProject& Session::LoadProject(const std::string& dir) {
     if (l.dir == abs) throw UsageError(dir + ": this project folder is already loaded");
   }
   VBProject& project = vbe_.AddProject(files::BaseName(abs), abs);
-  Loaded loaded{abs, {}};
+  Loaded loaded{abs, {}, nullptr};
   for (const std::string& path : files::ListFiles(abs)) {
     std::string ext = files::Extension(path);
     if (ext != ".bas" && ext != ".cls" && ext != ".frm") continue;
@@ -124,6 +126,11 @@ std::vector<std::pair<VBComponent*, std::string>> Session::Targets(const VBProje
 
 void Session::SaveProject(VBProject& project) {
   Loaded& loaded = loaded_.at(&project);
+  if (loaded.document) {
+    loaded.document->Collect(project);
+    loaded.document->Write();
+    return;
+  }
   // A component that cannot be written (a character its encoding cannot
   // hold) stops the save before any file is touched.
   for (const auto& c : project.VBComponents()) c->ExportText();
@@ -142,6 +149,14 @@ void Session::SaveProject(VBProject& project) {
 
 bool Session::HasUnsavedChanges(const VBProject& project) const {
   const Loaded& loaded = loaded_.at(&project);
+  if (loaded.document) {
+    try {
+      loaded.document->Collect(project);
+    } catch (const std::exception&) {
+      return true;
+    }
+    return loaded.document->unsaved();
+  }
   std::set<std::string> current;
   for (const auto& [c, path] : Targets(project, loaded)) {
     current.insert(path);

@@ -17,6 +17,8 @@
 
 namespace trevalo::cli {
 
+class DocumentProject;
+
 // The Ui of the command line: message boxes and help print one line each;
 // the clipboard lives in memory; the open-file dialog and modal forms are
 // answered by the command that runs.
@@ -53,7 +55,8 @@ class Session {
   // Loads a project folder: its module files in file-name order, each named
   // as VBComponents::Load names it (a note on `notes` for a name the file did
   // not give). Throws UsageError (bad folder, or a folder already loaded) or
-  // EditorError (a file that is not a module).
+  // EditorError (a file that is not a module). An Office document stands for
+  // a folder: its modules are the project, and saving writes the document.
   VBProject& LoadProject(const std::string& dir);
   // Writes the project back into its folder: every component into the file
   // it was loaded from, a new one as NAME + its extension (NAME1 ... when
@@ -96,7 +99,9 @@ class Session {
   struct Loaded {
     std::string dir;
     std::vector<std::string> files;  // module files (and companions) read from it
+    std::shared_ptr<DocumentProject> document;  // when loaded from an Office document
   };
+  VBProject& LoadDocument(const std::string& path);  // in office_project.cc
   std::map<const VBProject*, Loaded> loaded_;
 };
 

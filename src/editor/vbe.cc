@@ -7,7 +7,7 @@
 
 namespace trevalo {
 
-VBE* qv_VBE = nullptr;
+thread_local VBE* qv_VBE = nullptr;
 
 std::string HostApplicationName() { return "Trevalo"; }
 

@@ -65,6 +65,7 @@ std::string HostApplicationName();
 }  // namespace trevalo
 
 namespace trevalo {
-// The add-in's reference to the editor, set at connection.
-extern VBE* qv_VBE;
+// The add-in's reference to the editor, set at connection. One per thread:
+// `format -j` gives every worker thread an editor of its own.
+extern thread_local VBE* qv_VBE;
 }  // namespace trevalo

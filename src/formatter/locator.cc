@@ -8,7 +8,7 @@
 
 namespace trevalo {
 
-ModuleProcInfoRecord ModuleProcInfo;
+thread_local ModuleProcInfoRecord ModuleProcInfo;
 
 CodeModule& ModuleInActiveProject(const std::string& name) {
   if (!qv_VBE) throw EditorError("the add-in is not connected to an editor");

@@ -16,7 +16,8 @@ struct ModuleProcInfoRecord {
   long BodyLine = 0;
   long LastLine = 0;
 };
-extern ModuleProcInfoRecord ModuleProcInfo;
+// One per thread, as the editor it describes (see qv_VBE).
+extern thread_local ModuleProcInfoRecord ModuleProcInfo;
 
 // Locates the procedure holding `line` in the component `name` of the active
 // pane's project. True fills ModuleProcInfo; false leaves it as it was. When

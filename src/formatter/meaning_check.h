@@ -12,20 +12,37 @@
 
 namespace trevalo {
 
-// The changes a pass may make beyond layout.
+// A procedure as its declaration names it: the name (compared without
+// letter case) and the kind as the procedure index counts it (0 Sub or
+// Function, 1 Property Let, 2 Property Set, 3 Property Get).
+struct ProcedureKey {
+  std::string name;
+  int kind = 0;
+};
+
+// The changes a command may make beyond layout, as the settings in force
+// allow them. Comments and the template comment may only change in the
+// procedures that were clicked (a procedure counts from the comment lines
+// above its declaration); the declarations section keeps every comment.
 struct AllowedChanges {
   bool comments_deleted = false;   // comments may vanish; those left keep their order
-  bool comments_moved = false;     // comments may move among the code, in their order
+  bool comments_moved = false;     // comments may move among their procedure's code
   bool dims_split = false;         // Dim a, b may become Dim a and Dim b
-  bool template_inserted = false;  // a comment beginning '' may follow a declaration
+  bool template_inserted = false;  // the template comment may follow a declaration
+  // The template comment's text (without its two apostrophes); it may stand
+  // shortened or followed by a time stamp.
+  std::string template_text;
+  // The procedures that were clicked; nullopt: every procedure.
+  std::optional<std::vector<ProcedureKey>> clicked;
 
   AllowedChanges& operator|=(const AllowedChanges& o);
 };
 
-// What each pass may change (nothing but layout for the others).
-AllowedChanges AllowedChangesOf(FormattingPass pass);
+// What one pass may change with these settings (the UserSection's entries);
+// nothing but layout for the passes not named here or switched off.
+AllowedChanges AllowedChangesOf(FormattingPass pass, const std::vector<std::string>& settings);
 // What the ten passes of the run-all command may change together.
-AllowedChanges RunAllChanges();
+AllowedChanges RunAllChanges(const std::vector<std::string>& settings);
 
 // The first difference in meaning between the code lines `before` and
 // `after` (a module's lines), described with the procedure and the lines

@@ -231,6 +231,7 @@ std::string BaseName(const std::string& path) {
 std::string DirName(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
+  if (KeepDriveRoot(p) != p) return KeepDriveRoot(p);  // a drive's root is its own parent
   const std::size_t slash = p.find_last_of(kSeparators);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return p.substr(0, 1);

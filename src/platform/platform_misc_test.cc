@@ -173,6 +173,7 @@ TEST(FilesPathTest, PathParts) {
       {"C:\\x\\b.bas", "b.bas", "C:\\x", "b", ".bas"},
       {"C:/x\\y/日本.frm", "日本.frm", "C:/x\\y", "日本", ".frm"},
       {"C:/b.cls", "b.cls", "C:/", "b", ".cls"},
+      {"C:/", "C:", "C:/", "C:", ""},  // the root is its own folder
   };
   for (const auto& c : windows_cases) {
     SCOPED_TRACE(c.path);

@@ -254,13 +254,14 @@ std::optional<FileStamp> StampOf(const std::string& path, bool* settled) {
 #endif
 
 // Sections read from files that were unchanged since: per file, its stamp
-// and the reads made of that state.
+// and the reads made of that state. Each thread keeps its own, so that the
+// workers of a parallel `format` need no lock.
 struct Remembered {
   FileStamp stamp;
   std::map<std::pair<std::string, std::size_t>, SectionRead> reads;
 };
 std::map<std::string, Remembered>& ReadCache() {
-  static std::map<std::string, Remembered> cache;
+  thread_local std::map<std::string, Remembered> cache;
   return cache;
 }
 // Bounds on what is kept; the settings file needs a handful of entries.

@@ -5,12 +5,13 @@
 
 namespace trevalo {
 
+// Per thread: each worker of a parallel `format` prints through its own Ui.
 namespace {
 RecordingUi& DefaultUi() {
-  static RecordingUi ui;
+  thread_local RecordingUi ui;
   return ui;
 }
-Ui* g_ui = nullptr;
+thread_local Ui* g_ui = nullptr;
 }  // namespace
 
 Ui& CurrentUi() { return g_ui ? *g_ui : DefaultUi(); }

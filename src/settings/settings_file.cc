@@ -11,10 +11,10 @@
 
 namespace trevalo {
 
-std::string qv_IniPath;
+thread_local std::string qv_IniPath;
 
 namespace {
-std::string g_override;
+thread_local std::string g_override;
 }
 
 void SetSettingsFileOverride(const std::string& path) { g_override = path; }

@@ -14,8 +14,9 @@ namespace trevalo {
 // The entry lines of one section, in file order.
 using SettingEntries = std::vector<std::string>;
 
-// Full path of the settings file, set at connection.
-extern std::string qv_IniPath;
+// Full path of the settings file, set at connection; per thread, as qv_VBE,
+// so that parallel workers can each use the settings of their own file.
+extern thread_local std::string qv_IniPath;
 
 // The bytes of a section read, as the reader's fixed buffer holds them.
 inline constexpr std::size_t kSettingsBufferSize = 32000;

@@ -120,16 +120,27 @@ std::optional<std::string> Walk(VBComponent& component, Click click) {
 
 }  // namespace
 
+std::vector<std::string> SettingsInForce() {
+  return profile::ReadSection(SettingsFilePath(), "UserSection", kSettingsBufferSize).entries;
+}
+
 std::optional<std::string> RunOnEveryProcedure(VBComponent& component,
                                                const std::vector<NamedPass>& passes, bool check) {
   CodeModule& m = component.CodeModule();
+  const std::vector<std::string> settings = check ? SettingsInForce() : std::vector<std::string>{};
   return Walk(component, [&](long at) -> std::optional<std::string> {
     for (const NamedPass& p : passes) {
       const std::vector<std::string> before = check ? CodeLines(m) : std::vector<std::string>{};
+      // The pass may change comments only in the procedure it was clicked on.
+      AllowedChanges allowed = AllowedChangesOf(p.pass, settings);
+      if (check) {
+        allowed.clicked.emplace();
+        if (const auto b = m.ProcedureAt(at)) allowed.clicked->push_back({b->name, b->kind});
+      }
       p.pass(component.Name(), at);
       if (!check) continue;
       const std::string what = std::string(p.name) + " at line " + std::to_string(at);
-      if (auto fault = Check(before, CodeLines(m), AllowedChangesOf(p.pass), what)) return fault;
+      if (auto fault = Check(before, CodeLines(m), allowed, what)) return fault;
     }
     return std::nullopt;
   });
@@ -142,7 +153,7 @@ std::optional<std::string> RunAllOnEveryProcedure(VBComponent& component) {
     qv_RunAll(component.Name(), at);
     return std::nullopt;
   });
-  return Check(before, CodeLines(m), RunAllChanges(), "run-all");
+  return Check(before, CodeLines(m), RunAllChanges(SettingsInForce()), "run-all");
 }
 
 std::optional<std::string> FormatToFixedPoint(VBComponent& component,

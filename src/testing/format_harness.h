@@ -36,6 +36,9 @@ std::vector<std::string> AllOnSettings(const std::vector<std::string>& factory,
 
 std::vector<std::string> CodeLines(const CodeModule& module);
 
+// The entries of the UserSection of the settings file in force.
+std::vector<std::string> SettingsInForce();
+
 // One click of `passes` on every procedure of the module, top to bottom, the
 // cursor on each procedure's first line, as the command line formats a file.
 // With `check`, every pass call is followed by the meaning and limit checks;
