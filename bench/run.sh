@@ -35,12 +35,12 @@ tests=()
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTREVALO_BENCH=ON "${tests[@]}" >/dev/null
 cmake --build "$build" -j2 --target trevalo trevalo_bench_generate trevalo_bench_format \
   trevalo_bench_locator trevalo_bench_lists trevalo_bench_undo trevalo_bench_files \
-  trevalo_bench_office >/dev/null
+  trevalo_bench_office trevalo_bench_render >/dev/null
 
 out="$(mktemp -d "${TMPDIR:-/tmp}/trevalo-bench-results-XXXXXX")"
 trap 'rm -rf "$out"' EXIT
 
-for name in format locator lists undo files office; do
+for name in format locator lists undo files office render; do
   echo "== $name"
   "$build/bench/trevalo_bench_$name" --benchmark_repetitions="$reps" \
     --benchmark_report_aggregates_only=true --benchmark_out_format=csv \
@@ -64,7 +64,7 @@ cat "$out"/*.csv | awk -F, -v peak_kb="$peak_kb" -v file_bytes="$file_bytes" '
     if (name !~ /_median$/) next
     sub(/_median$/, "", name)
     n = split(name, part, "/")
-    family = part[1]; arg = part[2]
+    family = part[1]; arg = substr(name, length(part[1]) + 2)
     t = $col["cpu_time"]; unit = unq($col["time_unit"])
     scale = unit == "ms" ? 1e6 : unit == "us" ? 1e3 : unit == "s" ? 1e9 : 1
     ns = t * scale
@@ -111,6 +111,16 @@ cat "$out"/*.csv | awk -F, -v peak_kb="$peak_kb" -v file_bytes="$file_bytes" '
     limit_kb = (10 * file_bytes + 10 * 1024 * 1024) / 1024
     printf "peak memory of trevalo format, 60k lines (%d bytes), every option: %d KB  (target < %d KB: %s)\n", file_bytes, peak_kb, limit_kb, peak_kb < limit_kb ? "met" : "NOT met"
     if (peak_kb >= limit_kb) failed = 1
+    # Loading with the rendering against loading without it.
+    for (key in time_ns) {
+      split(key, kp, SUBSEP)
+      if (kp[1] != "BM_LoadModule" || kp[2] !~ /render:0/) continue
+      on = kp[2]; sub(/render:0/, "render:1", on)
+      if (!(("BM_LoadModule", on) in time_ns)) continue
+      r = time_ns["BM_LoadModule", on] / time_ns[key]
+      printf "load with rendering / without, %s: %.2f  (target <= 3: %s)\n", kp[2], r, r <= 3 ? "met" : "NOT met"
+      if (r > 3) failed = 1
+    }
     print failed ? "\nSome targets are NOT met." : "\nEvery target is met."
     exit failed
   }'

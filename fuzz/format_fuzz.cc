@@ -14,6 +14,7 @@
 #include "platform/env.h"
 #include "platform/text.h"
 #include "testing/format_harness.h"
+#include "testing/render_check.h"
 #include "testing/test_editor.h"
 #include "undo/undo_store.h"
 
@@ -177,25 +178,41 @@ bool DiffersBeyondLineEnds(const std::string& a, const std::string& b, bool mixe
 
 }  // namespace
 
-int FormatOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 4) return 0;
-  World& w = TheWorld();
-  w.editor.ui.messages.clear();
-  w.editor.WriteSettings(SettingsFrom(data, w));
-  const std::string bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
+namespace {
 
-  // Import refuses what is not a module with a clear error.
+// One input with the editor's rendering switched as given. `as_written`
+// holds the code lines as the file has them (from the run without
+// rendering), for the rendering's meaning check.
+void RunInput(World& w, const std::uint8_t* data, const std::string& input, RenderMode mode,
+              std::vector<std::string>& as_written) {
+  w.editor.vbe.SetRendering(mode);
+  // Without rendering the module is stored byte for byte; with it, as the
+  // editor renders it, which must mean the same and render to itself.
+  std::string bytes = input;
   std::vector<std::string> original;
   try {
-    Loaded c(w, bytes);
+    Loaded c(w, input);
     original = testing::CodeLines(c->CodeModule());
     const std::string exported = c->ExportText();
-    if (exported != bytes) {
-      Fault("import and export without change gave other bytes " + FirstDifference(exported, bytes));
+    if (mode == RenderMode::kNone) {
+      as_written = original;
+      if (exported != input) {
+        Fault("import and export without change gave other bytes " + FirstDifference(exported, input));
+      }
+    } else {
+      if (const auto changed = testing::RenderingChangedMeaning(as_written, original)) {
+        Fault("the rendering changed the code: " + *changed);
+      }
+      bytes = exported;
     }
   } catch (const EditorError& e) {
     if (std::string(e.what()).empty()) Fault("import refused the file without a message");
-    return 0;
+    return;
+  }
+  if (mode == RenderMode::kVbe) {
+    Loaded again(w, bytes);
+    const std::string twice = again->ExportText();
+    if (twice != bytes) Fault("the rendering is not stable " + FirstDifference(twice, bytes));
   }
 
   for (const testing::NamedPass& p : testing::SinglePasses()) {
@@ -245,6 +262,20 @@ int FormatOneInput(const std::uint8_t* data, std::size_t size) {
       }
     }
   }
+}
+
+}  // namespace
+
+int FormatOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  World& w = TheWorld();
+  w.editor.ui.messages.clear();
+  w.editor.WriteSettings(SettingsFrom(data, w));
+  const std::string input(reinterpret_cast<const char*>(data) + 4, size - 4);
+  // Every input runs with the rendering off, then on.
+  std::vector<std::string> as_written;
+  RunInput(w, data, input, RenderMode::kNone, as_written);
+  if (!as_written.empty()) RunInput(w, data, input, RenderMode::kVbe, as_written);
   return 0;
 }
 

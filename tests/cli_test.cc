@@ -19,6 +19,7 @@
 #include "platform/profile.h"
 #include "testing/process.h"
 #include "testing/test_files.h"
+#include "testing/render_check.h"
 #include "testing/vba_generator.h"
 
 namespace {
@@ -167,7 +168,8 @@ class CliTest : public ::testing::Test {
              {"SOURCE_DATE_EPOCH", kEpoch},
              {"TZ", "UTC"},
              {"TREVALO_HOME", std::nullopt},
-             {"TREVALO_CODEPAGE", std::nullopt}};
+             {"TREVALO_CODEPAGE", std::nullopt},
+             {"TREVALO_RENDER", std::nullopt}};
     for (const auto& [k, v] : env) o.env[k] = v;
     const trevalo::testing::ProcessResult p = trevalo::testing::RunProcess(o);
     Result r;
@@ -568,13 +570,105 @@ TEST_P(FormatTest, FormattingKeepsWhatTheCodeDoes) {
   };
   for (const std::string settings : kSettingsFiles) {
     for (const std::string& f : generated) {
+      // The passes start from the module as the editor stores it, which
+      // means what the file means.
+      const Result stored = Run({"format", "--pass", "none", f});
+      ASSERT_EQ(stored.status, 0) << Describe(stored);
+      const auto rendering = trevalo::testing::RenderingChangedMeaning(code(Read(f)), code(stored.out));
+      EXPECT_FALSE(rendering) << f << ": " << *rendering;
       const Result formatted = Run({"format", "--settings", settings, f});
       ASSERT_EQ(formatted.status, 0) << settings << Describe(formatted);
       const auto difference =
-          trevalo::MeaningDifference(code(Read(f)), code(formatted.out),
+          trevalo::MeaningDifference(code(stored.out), code(formatted.out),
                                      trevalo::RunAllChanges(UserSection(Work(settings))));
       EXPECT_FALSE(difference) << settings << " " << f << ": " << *difference;
     }
+  }
+}
+
+// The editor stores lines as the VBA editor renders them; --render none and
+// TREVALO_RENDER=none store them as written.
+TEST_F(CliTest, RenderingSwitch) {
+  const std::string messy =
+      "Attribute VB_Name = \"Messy\"\r\noption explicit\r\n"
+      "sub tally( byval n as long )\r\n\tdim t as double'total\r\n"
+      "    t=n*2.0   ' doubled\r\n    if t=>1 then call report()\r\nend sub\r\n";
+  const std::string rendered =
+      "Attribute VB_Name = \"Messy\"\r\nOption Explicit\r\n"
+      "Sub tally(ByVal n As Long)\r\n    Dim t As Double 'total\r\n"
+      "    t = n * 2# ' doubled\r\n    If t >= 1 Then Call report\r\nEnd Sub\r\n";
+  Write("Messy.bas", messy);
+  Result r = Run({"format", "--pass", "none", "Messy.bas"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(r.out, rendered);
+  // What the editor already rendered comes back as it is.
+  Write("Rendered.bas", rendered);
+  r = Run({"format", "--pass", "none", "Rendered.bas"});
+  EXPECT_EQ(r.out, rendered);
+  // Off: byte for byte.
+  r = Run({"format", "--pass", "none", "--render", "none", "Messy.bas"});
+  EXPECT_EQ(r.out, messy);
+  r = Run({"format", "--pass", "none", "Messy.bas"}, "", {{"TREVALO_RENDER", "none"}});
+  EXPECT_EQ(r.out, messy);
+  // The option wins over the environment.
+  r = Run({"format", "--pass", "none", "--render", "vbe", "Messy.bas"}, "",
+          {{"TREVALO_RENDER", "none"}});
+  EXPECT_EQ(r.out, rendered);
+  // A mode that is neither, from the option or the environment: bad usage.
+  r = Run({"format", "--render", "word", "Messy.bas"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("--render"), std::string::npos) << r.err;
+  r = Run({"format", "--pass", "none", "Messy.bas"}, "", {{"TREVALO_RENDER", "Vbe"}});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("TREVALO_RENDER=Vbe"), std::string::npos) << r.err;
+  // Every command that loads code takes the switch.
+  for (const char* command : {"format", "list", "export", "compact", "import", "shell", "close-all"}) {
+    r = Run({command, "--help"});
+    EXPECT_NE(r.out.find("--render"), std::string::npos) << command;
+  }
+  EXPECT_NE(Run({"--help"}).out.find("TREVALO_RENDER"), std::string::npos);
+  // A project saved by a command is saved as the editor stores it.
+  Write("P/Messy.bas", messy);
+  r = Run({"compact", "P", "--render", "none"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(Read("P/Messy.bas"), messy);
+  r = Run({"compact", "P"});
+  EXPECT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(Read("P/Messy.bas"), rendered);
+}
+
+// Factory formatting leaves a blank between code and every trailing comment,
+// in the bundled example and in a well-formatted module.
+TEST_F(CliTest, FactoryFormatKeepsTheBlankBeforeTrailingComments) {
+  CopyExample("P");
+  Write("P/Tidy.bas",
+        "Attribute VB_Name = \"Tidy\"\r\nOption Explicit\r\n\r\n"
+        "Private mCount As Long   ' how many\r\n\r\n"
+        "Public Sub Bump(ByVal by As Long)\r\n    mCount = mCount + by   ' add\r\n"
+        "    If mCount > 9 Then mCount = 0 ' wrap\r\nEnd Sub\r\n");
+  for (const char* f : {"P/Budget.bas", "P/Invoice.cls", "P/frmEntry.frm", "P/Tidy.bas"}) {
+    const Result r = Run({"format", f});
+    ASSERT_EQ(r.status, 0) << Describe(r);
+    int comments = 0;
+    for (const std::string& line : SplitLines(r.out)) {
+      bool in_string = false;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') in_string = !in_string;
+        if (line[i] != '\'' || in_string) continue;
+        if (line.find_first_not_of(' ') < i) {
+          ++comments;
+          EXPECT_EQ(line[i - 1], ' ') << f << ": " << line;
+        }
+        break;
+      }
+    }
+    if (std::string(f) == "P/Tidy.bas") {
+      EXPECT_EQ(comments, 3);
+    }
+    // Formatting what it formatted changes nothing.
+    Write("again.bas", r.out);
+    EXPECT_EQ(Run({"format", "again.bas"}).out, r.out) << f;
+    EXPECT_EQ(Run({"format", "--pass", "none", "again.bas"}).out, r.out) << f;
   }
 }
 
@@ -715,16 +809,16 @@ TEST_P(FormatTest, FoldersSettingsPerRepositoryAndExclusions) {
   EXPECT_EQ(named.status, 2) << Describe(named);
   EXPECT_NE(named.err.find("repo/new.bas"), std::string::npos) << named.err;
 
-  const std::string installed = (fs::path(kBinary).parent_path() / "trevalo.ini").string();
+  const std::string installed = (fs::path(kBinary).parent_path() / "trevalo.ini").generic_string();
   const struct {
     std::vector<std::string> args;
     std::string expected;
   } show_cases[] = {
-      {{"repo/src/sub/c.cls"}, Work("repo/src/sub/.trevalo.ini").string()},
-      {{"repo/src/b.bas"}, Work("repo/trevalo.ini").string()},
-      {{"repo/src"}, Work("repo/trevalo.ini").string()},
+      {{"repo/src/sub/c.cls"}, Work("repo/src/sub/.trevalo.ini").generic_string()},
+      {{"repo/src/b.bas"}, Work("repo/trevalo.ini").generic_string()},
+      {{"repo/src"}, Work("repo/trevalo.ini").generic_string()},
       {{"loose.bas"}, installed},
-      {{"loose.bas", "--settings", "repo/trevalo.ini"}, Work("repo/trevalo.ini").string()},
+      {{"loose.bas", "--settings", "repo/trevalo.ini"}, Work("repo/trevalo.ini").generic_string()},
   };
   for (const auto& c : show_cases) {
     std::vector<std::string> args = {"format", "--show-settings"};

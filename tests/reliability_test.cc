@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "editor/module_file.h"
 #include "formatter/meaning_check.h"
-#include "formatter/vba_tokens.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "testing/format_harness.h"
+#include "testing/render_check.h"
 #include "testing/test_editor.h"
 #include "testing/vba_generator.h"
 #include "undo/undo_store.h"
+#include "vba/tokens.h"
 
 namespace trevalo {
 namespace {
@@ -377,11 +379,24 @@ std::vector<Module> GeneratedModules() {
   return out;
 }
 
-class ReliabilityTest : public ::testing::Test {
+// Run with the editor's rendering on and off.
+class ReliabilityTest : public ::testing::TestWithParam<RenderMode> {
  protected:
+  void SetUp() override { editor_.vbe.SetRendering(GetParam()); }
+
   VBComponent& Load(const Module& m) {
     VBComponent& c = editor_.project->VBComponents().LoadBytes(m.bytes, m.name, editor_.dir);
     editor_.vbe.SetActiveCodePane(&c.CodeModule().CodePane());
+    if (GetParam() == RenderMode::kVbe) {
+      // The module as stored means what the file means, and storing it
+      // again changes nothing.
+      std::vector<std::string> written;
+      for (const StoredLine& l : ParseModuleFile(m.bytes, m.name).code) written.push_back(l.text);
+      const auto stored = testing::CodeLines(c.CodeModule());
+      const auto changed = testing::RenderingChangedMeaning(written, stored);
+      EXPECT_FALSE(changed) << m.name << ": " << *changed;
+      EXPECT_EQ(RenderedLines(stored), stored) << m.name << ": rendered twice";
+    }
     return c;
   }
   void Unload(VBComponent& c) { editor_.project->VBComponents().Remove(c); }
@@ -424,9 +439,16 @@ class ReliabilityTest : public ::testing::Test {
   testing::TestEditor editor_;
 };
 
-TEST_F(ReliabilityTest, BundledExampleKeepsItsMeaning) { CheckModules(ExampleModules()); }
+TEST_P(ReliabilityTest, BundledExampleKeepsItsMeaning) { CheckModules(ExampleModules()); }
 
-TEST_F(ReliabilityTest, GeneratedModulesKeepTheirMeaning) { CheckModules(GeneratedModules()); }
+TEST_P(ReliabilityTest, GeneratedModulesKeepTheirMeaning) { CheckModules(GeneratedModules()); }
+
+INSTANTIATE_TEST_SUITE_P(Rendering, ReliabilityTest,
+                         ::testing::Values(RenderMode::kVbe, RenderMode::kNone),
+                         [](const ::testing::TestParamInfo<RenderMode>& info) {
+                           return info.param == RenderMode::kVbe ? std::string("vbe")
+                                                                 : std::string("none");
+                         });
 
 }  // namespace
 }  // namespace trevalo

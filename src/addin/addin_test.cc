@@ -263,7 +263,7 @@ TEST_F(AddinTest, TopItemsReachTheirCommands) {
   Connect();
   ed_.AddModule("Module1", {"Sub Main()", "End Sub"});
   std::vector<std::string> shown;
-  ed_.ui.on_modal = [&](forms::Form& form) { shown.push_back(form.Caption()); };
+  ed_.ui.on_modal = [&](ModalWindow& w) { shown.push_back(forms::AsForm(w).Caption()); };
 
   Click("オプション");
   Click("リストの作成");

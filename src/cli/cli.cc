@@ -2,6 +2,7 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdlib>
 #include <iostream>
 
 #include "addin/registration.h"
@@ -35,6 +36,16 @@ void AddSettings(CLI::App* app, std::string& settings) {
       ->option_text("FILE");
 }
 
+// --render on every command that loads code; TREVALO_RENDER is its default.
+CLI::Option* AddRender(CLI::App* app, std::string& render) {
+  return app
+      ->add_option("--render", render,
+                   "vbe: store lines as the VBA editor renders them (default); none: exactly "
+                   "as written (default from TREVALO_RENDER)")
+      ->option_text("vbe|none")
+      ->check(CLI::IsMember({"vbe", "none"}));
+}
+
 void AddAt(CLI::App* app, std::string& at, const char* what) {
   app->add_option("--at", at, what)->option_text("COMPONENT");
 }
@@ -61,7 +72,9 @@ int Main(int argc, char** argv) {
       "Run 'trevalo COMMAND --help' for the options of a command.\n"
       "Environment: SOURCE_DATE_EPOCH pins the clock, TMPDIR moves the temporary folder,\n"
       "TREVALO_CODEPAGE names the legacy code page (default 932), TREVALO_HOME the install "
-      "folder.\n"
+      "folder,\n"
+      "TREVALO_RENDER the default of --render (vbe: lines stored as the VBA editor renders\n"
+      "them; none: exactly as written).\n"
       "Exit status: 0 done, 1 --check found changes, 2 bad usage or input.");
 
   // Lets a signed VBA project in an Office document be written.
@@ -70,6 +83,19 @@ int Main(int argc, char** argv) {
   const char* kRemoveSignatureHelp =
       "write a digitally signed VBA project of an Office document, removing its signature";
 
+  // The default rendering comes from TREVALO_RENDER; a value that names no
+  // mode is reported when a command that loads code runs without --render.
+  std::string render = "vbe";
+  std::string bad_render_env;
+  if (const char* env = std::getenv("TREVALO_RENDER"); env && *env) {
+    RenderMode m;
+    if (ParseRenderMode(env, m)) {
+      render = env;
+    } else {
+      bad_render_env = env;
+    }
+  }
+  std::vector<std::pair<CLI::App*, CLI::Option*>> render_options;
   FormatOptions fo;
   CLI::App* format =
       app.add_subcommand("format", "format module files (stdin to stdout without FILE)");
@@ -77,6 +103,7 @@ int Main(int argc, char** argv) {
                      "use FILE as the settings file for every file, instead of the nearest "
                      "trevalo.ini or the installed one")
       ->option_text("FILE");
+  render_options.emplace_back(format, AddRender(format, render));
   CLI::Option* line = format->add_option(
       "--line", fo.line, "format only the procedure holding line N (file lines, header included)");
   line->option_text("N");
@@ -111,6 +138,7 @@ int Main(int argc, char** argv) {
       ->type_name("");
   format->footer(
       "Passes (without --pass: the run-all command, 全て実行):\n" + PassList() +
+      "  none                only load and write back: the module as the editor stores it\n"
       "A folder stands for every .bas, .cls and .frm below it, sorted; hidden folders are\n"
       "skipped. Without --settings, each file uses the nearest trevalo.ini or .trevalo.ini\n"
       "in its folder or a folder above it, else the installed one. A file whose meaning\n"
@@ -128,6 +156,7 @@ int Main(int argc, char** argv) {
                    "the active pane: component and code line (default: the first, line 1)")
       ->option_text("COMPONENT:LINE");
   AddSettings(list, lo.settings);
+  render_options.emplace_back(list, AddRender(list, render));
   list->add_option("PROJECT_DIR", lo.project, "folder of module files, or an Office document")
       ->required();
   list->footer(
@@ -146,6 +175,7 @@ int Main(int argc, char** argv) {
       ->option_text("DIR");
   AddAt(exp, eo.at, "the component of the active pane (default: the first)");
   AddSettings(exp, eo.settings);
+  render_options.emplace_back(exp, AddRender(exp, render));
   exp->footer(kShortStatus);
 
   ProjectOptions co;
@@ -154,6 +184,7 @@ int Main(int argc, char** argv) {
   compact->add_option("PROJECT_DIR", co.project, "folder of module files")->required();
   AddAt(compact, co.at, "the component of the active pane (default: the first)");
   AddSettings(compact, co.settings);
+  render_options.emplace_back(compact, AddRender(compact, render));
   compact->footer("The rebuilt components are written back into PROJECT_DIR.\n" +
                   std::string(kShortStatus));
 
@@ -167,6 +198,7 @@ int Main(int argc, char** argv) {
                   "on stderr)")
       ->required();
   AddSettings(imp, io.settings);
+  render_options.emplace_back(imp, AddRender(imp, render));
   imp->footer("The new components are written into PROJECT_DIR as NAME.bas / NAME.frm.\n" +
               std::string(kShortStatus));
 
@@ -175,12 +207,14 @@ int Main(int argc, char** argv) {
       app.add_subcommand("close-all", "run the close-all command on PROJECT_DIR (changes no file)");
   close_all->add_option("PROJECT_DIR", wo.project, "folder of module files")->required();
   AddSettings(close_all, wo.settings);
+  render_options.emplace_back(close_all, AddRender(close_all, render));
   close_all->footer(kShortStatus);
 
   std::string shell_settings;
   std::vector<std::string> shell_projects;
   CLI::App* shell = app.add_subcommand("shell", "a scripted editor session read from stdin");
   AddSettings(shell, shell_settings);
+  render_options.emplace_back(shell, AddRender(shell, render));
   shell->add_option("PROJECT_DIR", shell_projects, "project folders or Office documents")
       ->required();
   shell->add_flag(kRemoveSignature, remove_signature, kRemoveSignatureHelp);
@@ -228,6 +262,20 @@ int Main(int argc, char** argv) {
   }
   fo.line_given = line->count() > 0;
   SetRemoveSignature(remove_signature);
+  RenderMode mode = RenderMode::kVbe;
+  ParseRenderMode(render, mode);
+  UseRendering(mode);
+  bool render_given = false;
+  bool loads_code = false;
+  for (const auto& [command, option] : render_options) {
+    render_given = render_given || option->count() > 0;
+    loads_code = loads_code || command->parsed();
+  }
+  if (loads_code && !render_given && !bad_render_env.empty()) {
+    std::cerr << "trevalo: TREVALO_RENDER=" << bad_render_env
+              << ": not a rendering mode (vbe or none)\n";
+    return kBadUsage;
+  }
 
   try {
     if (*format) return RunFormat(fo);

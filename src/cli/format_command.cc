@@ -280,13 +280,16 @@ namespace {
 // The passes named by --pass, in order, or the run-all command.
 std::vector<FormattingPass> ResolvePasses(const FormatOptions& o) {
   std::vector<FormattingPass> passes;
+  // "none" runs no pass: the file is loaded and written back.
+  if (o.passes.size() == 1 && o.passes[0] == "none") return passes;
   for (const std::string& name : o.passes) {
     auto it = std::find_if(PassTable().begin(), PassTable().end(),
                            [&](const PassEntry& e) { return name == e.name.name; });
     if (it == PassTable().end()) {
       std::string known;
       for (const auto& n : PassNames()) known += (known.empty() ? "" : ", ") + std::string(n.name);
-      throw UsageError("unknown pass \"" + name + "\" (passes: " + known + ")");
+      throw UsageError("unknown pass \"" + name + "\" (passes: " + known +
+                       "; none alone runs no pass)");
     }
     passes.push_back(it->pass);
   }

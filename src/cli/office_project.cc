@@ -5,6 +5,8 @@
 // own Attribute lines as stored, and only its code is taken from the editor.
 #include "cli/office_project.h"
 
+#include "cli/format_inputs.h"
+
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -12,6 +14,7 @@
 
 #include "cli/diff.h"
 #include "cli/format_command.h"
+#include "cli/format_inputs.h"
 #include "cli/session.h"
 #include "editor/editor_error.h"
 #include "editor/vb_component.h"
@@ -442,12 +445,16 @@ int RunFormatDocuments(const FormatOptions& o) {
   std::vector<std::unique_ptr<DocumentProject>> docs;
   for (const std::string& n : o.files) docs.push_back(std::make_unique<DocumentProject>(n));
 
-  Session session(std::cerr, o.settings);
-  if (!qv_ReadUserSection()) {
-    throw UsageError("cannot read the settings file " + SettingsFilePath() +
-                     " (missing, or without a [UserSection] with entries)");
-  }
+  // Each document takes the settings that apply in its folder, as module
+  // files do.
+  SettingsSearch search;
   for (auto& d : docs) {
+    const std::string settings = o.settings.empty() ? search.ForPath(d->path()) : o.settings;
+    Session session(std::cerr, settings);
+    if (!qv_ReadUserSection()) {
+      throw UsageError("cannot read the settings file " + SettingsFilePath() +
+                       " (missing, or without a [UserSection] with entries)");
+    }
     for (std::size_t i = 0; i < d->size(); ++i) {
       const std::string where = d->path() + ":" + d->module_name(i);
       try {

@@ -36,13 +36,20 @@ std::optional<std::vector<std::string>> CliUi::GetOpenFilename(const std::string
   return answer_open_dialog();
 }
 
-void CliUi::RunModal(forms::Form& form) {
+void CliUi::RunModal(ModalWindow& window) {
+  forms::Form& form = forms::AsForm(window);
   if (drive_form) drive_form(form);
   // A form that its driver left open is closed by its window frame.
   if (!form.Closed()) form.CloseByFrame();
 }
 
 std::string ExtensionFor(int type) { return ExtensionForType(type).value_or(".bas"); }
+
+namespace {
+RenderMode g_rendering = RenderMode::kVbe;
+}  // namespace
+
+void UseRendering(RenderMode mode) { g_rendering = mode; }
 
 void UseSettings(const std::string& settings) {
   SetSettingsFileOverride(settings.empty() ? "" : files::AbsolutePath(settings));
@@ -53,6 +60,7 @@ Session::Session(std::ostream& messages, const std::string& settings)
 
 Session::Session(std::ostream& messages, const std::string& settings, std::ostream& notes)
     : ui_(messages), notes_(notes), settings_(settings) {
+  vbe_.SetRendering(g_rendering);
   SetUi(&ui_);
   qv_VBE = &vbe_;
   UseSettings(settings_);

@@ -13,6 +13,7 @@
 
 #include "addin/addin.h"
 #include "editor/vbe.h"
+#include "forms/form.h"
 #include "platform/ui.h"
 
 namespace trevalo::cli {
@@ -32,7 +33,7 @@ class CliUi : public Ui {
   std::optional<std::vector<std::string>> GetOpenFilename(const std::string& filter,
                                                           const std::string& title,
                                                           bool multi_select) override;
-  void RunModal(forms::Form& form) override;
+  void RunModal(ModalWindow& window) override;
 
   std::function<std::optional<std::vector<std::string>>()> answer_open_dialog;
   std::function<void(forms::Form&)> drive_form;
@@ -117,5 +118,9 @@ std::string ExtensionFor(int type);
 // Sets up the settings file for a run: the override when given (made
 // absolute), and qv_IniPath from the install folder.
 void UseSettings(const std::string& settings);
+
+// The rendering every Session's editor starts with (--render; the editor's
+// own rendering unless the command line says otherwise).
+void UseRendering(RenderMode mode);
 
 }  // namespace trevalo::cli

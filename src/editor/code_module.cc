@@ -49,6 +49,69 @@ void CodeModule::Changed(long) {
   blocks_valid_ = false;
 }
 
+LineStart CodeModule::StartAt(long line, long* first) const {
+  // Up to the first line of the logical line above, then down again.
+  auto marked = [](const std::string& t) {
+    std::size_t e = t.size();
+    while (e > 0 && t[e - 1] == ' ') --e;
+    return e >= 2 && t[e - 1] == '_' && t[e - 2] == ' ';
+  };
+  if (first) *first = line;
+  long k = line - 1;
+  if (k < 1 || !marked(At(k).text)) return LineStart::kFresh;
+  while (k > 1 && marked(At(k - 1).text)) --k;
+  LineStart start = LineStart::kFresh;
+  for (; k < line; ++k) {
+    if (start == LineStart::kFresh && first) *first = k;
+    start = StartAfter(At(k).text, start);
+  }
+  if (start == LineStart::kFresh && first) *first = line;
+  return start;
+}
+
+bool CodeModule::Rendering() const {
+  return parent_->Collection().Parent().VBE().Rendering() == RenderMode::kVbe;
+}
+
+CodeModule::Above CodeModule::Render(long line, std::string* const* texts, std::size_t count) const {
+  Above above;
+  if (!Rendering() || count == 0) return above;
+  long first = line;
+  const LineStart start = StartAt(line, &first);
+  if (start != LineStart::kFresh) {
+    // The lines go on a statement begun above. When they end it, the whole
+    // statement is rendered, its lines above included: a command that
+    // writes a continued statement line by line gets it rendered once its
+    // last line is in.
+    LineStart s = start;
+    std::size_t end = 0;
+    while (end < count && s != LineStart::kFresh) s = StartAfter(*texts[end++], s);
+    if (s == LineStart::kFresh) {
+      above.first = first;
+      for (long k = first; k < line; ++k) above.texts.push_back(At(k).text);
+      std::vector<std::string*> whole;
+      for (std::string& t : above.texts) whole.push_back(&t);
+      whole.insert(whole.end(), texts, texts + end);
+      RenderLines(whole.data(), whole.size(), LineStart::kFresh);
+      RenderLines(texts + end, count - end, LineStart::kFresh);
+      return above;
+    }
+  }
+  RenderLines(texts, count, start);
+  return above;
+}
+
+void CodeModule::Store(const Above& above) {
+  const long n = static_cast<long>(above.texts.size());
+  bool changed = false;
+  for (long i = 0; i < n; ++i) changed = changed || At(above.first + i).text != above.texts[i];
+  if (!changed) return;
+  index_.BeforeEdit(above.first, n, CountOfLines(), Source());
+  for (long i = 0; i < n; ++i) At(above.first + i).text = above.texts[static_cast<std::size_t>(i)];
+  index_.AfterEdit(above.first, n, n, CountOfLines(), Source());
+  Changed(above.first);
+}
+
 LineSource CodeModule::Source() const {
   return [this](long i) -> const std::string& { return At(i).text; };
 }
@@ -95,6 +158,9 @@ void CodeModule::InsertLines(long line, std::string_view text) {
   std::vector<StoredLine> added;
   added.reserve(pieces.size());
   for (auto& p : pieces) added.push_back(StoredLine{std::move(p), default_eol_, {}});
+  std::vector<std::string*> texts;
+  for (StoredLine& l : added) texts.push_back(&l.text);
+  const Above above = Render(line, texts.data(), texts.size());
   // Lines added after a last line without a line ending take that layout on:
   // the file still ends without one.
   if (line == CountOfLines() + 1 &&
@@ -104,6 +170,7 @@ void CodeModule::InsertLines(long line, std::string_view text) {
   }
   emptied_without_final_eol_ = false;
   Splice(line, 0, std::move(added));
+  Store(above);
 }
 
 void CodeModule::DeleteLines(long start, long count) {
@@ -132,12 +199,16 @@ void CodeModule::DeleteLines(long start, long count) {
 void CodeModule::ReplaceLine(long line, std::string_view text) {
   CheckLine(line, "ReplaceLine");
   std::vector<std::string> pieces = SplitText(text);
+  std::vector<std::string*> texts;
+  for (std::string& p : pieces) texts.push_back(&p);
+  const Above above = Render(line, texts.data(), texts.size());
   if (pieces.size() == 1) {
     // The common case: one line for one, nothing moves.
     index_.BeforeEdit(line, 1, CountOfLines(), Source());
     At(line).text = std::move(pieces[0]);
     index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
     Changed(line);
+    Store(above);
     return;
   }
   // Several lines replace one: the hidden lines go after the last of them.
@@ -153,9 +224,16 @@ void CodeModule::ReplaceLine(long line, std::string_view text) {
   // The old line goes back for a moment so the index sees what was there.
   At(line) = StoredLine{std::move(target.text), target.eol, {}};
   Splice(line, 1, std::move(replacement));
+  Store(above);
 }
 
 void CodeModule::SetStoredLines(std::vector<StoredLine> lines) {
+  if (Rendering() && !lines.empty()) {
+    std::vector<std::string*> texts;
+    texts.reserve(lines.size());
+    for (StoredLine& l : lines) texts.push_back(&l.text);
+    RenderLines(texts.data(), texts.size(), LineStart::kFresh);
+  }
   lines_.Assign(std::move(lines));
   orphans_.clear();
   emptied_without_final_eol_ = false;

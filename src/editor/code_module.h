@@ -12,6 +12,7 @@
 
 #include "editor/gap_vector.h"
 #include "editor/procedure_index.h"
+#include "vba/render.h"
 
 namespace trevalo {
 
@@ -51,6 +52,10 @@ class CodeModule {
   long CountOfLines() const { return static_cast<long>(lines_.size()); }
   // The last line of the declarations section (0 when it is empty).
   long CountOfDeclarationLines() const;
+
+  // Every line that enters the module (InsertLines, ReplaceLine,
+  // SetStoredLines) is stored as the editor renders it, unless the editor's
+  // rendering is switched off (VBE::SetRendering).
 
   // Inserts before `line` (CountOfLines() + 1 appends); CR LF, LF or CR in
   // `text` makes several lines. Throws EditorError for a line out of range.
@@ -99,6 +104,20 @@ class CodeModule {
   // up to date.
   void Splice(long line, long removed, std::vector<StoredLine> added);
   LineSource Source() const;
+  bool Rendering() const;
+  // Lines above an edit that get a new rendering with it: those of a
+  // statement that the edit ends.
+  struct Above {
+    long first = 0;
+    std::vector<std::string> texts;
+  };
+  // Renders lines about to be stored at `line` (when rendering is on).
+  Above Render(long line, std::string* const* texts, std::size_t count) const;
+  // Stores the new rendering of lines above an edit.
+  void Store(const Above& above);
+  // Where line `line` starts, from the stored lines above it; `first`
+  // receives the first line of the logical line it belongs to.
+  LineStart StartAt(long line, long* first = nullptr) const;
 
   VBComponent* parent_;
   std::unique_ptr<trevalo::CodePane> pane_;

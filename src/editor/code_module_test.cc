@@ -406,3 +406,37 @@ TEST(CodeModuleTest, DeclarationRecognition) {
 
 }  // namespace
 }  // namespace trevalo
+
+namespace trevalo {
+namespace {
+
+// Every line that enters a module is stored as the editor renders it, and a
+// continued statement written line by line is rendered once its last line is in.
+TEST(CodeModuleRenderingTest, LinesAreStoredRendered) {
+  testing::TestEditor ed;
+  ed.vbe.SetRendering(RenderMode::kVbe);
+  VBComponent& c = ed.AddModule("M", {"sub run()", "x=1'one", "end sub"});
+  CodeModule& m = c.CodeModule();
+  EXPECT_EQ(ed.Lines("M"), (std::vector<std::string>{"Sub run()", "x = 1 'one", "End Sub"}));
+  m.ReplaceLine(2, "  y=2'two");
+  EXPECT_EQ(m.Line(2), "  y = 2 'two");
+  m.InsertLines(3, "z=a+ _\r\n  b'three");
+  EXPECT_EQ(m.Line(3), "z = a + _");
+  EXPECT_EQ(m.Line(4), "  b 'three");
+  // Line by line, as the passes write a wrapped statement: the first line
+  // goes on past what was given and stays as written until the last comes.
+  m.InsertLines(5, "w=a+ _");
+  EXPECT_EQ(m.Line(5), "w=a+ _");
+  m.InsertLines(6, "  b'four");
+  EXPECT_EQ(m.Line(5), "w = a + _");
+  EXPECT_EQ(m.Line(6), "  b 'four");
+  int kind = 0;
+  EXPECT_EQ(m.ProcOfLine(6, kind), "run");
+  // Off: as given.
+  ed.vbe.SetRendering(RenderMode::kNone);
+  m.ReplaceLine(2, "y=2'two");
+  EXPECT_EQ(m.Line(2), "y=2'two");
+}
+
+}  // namespace
+}  // namespace trevalo

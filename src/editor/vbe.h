@@ -11,6 +11,7 @@
 #include "editor/command_bars.h"
 #include "editor/events.h"
 #include "editor/vb_component.h"
+#include "vba/render.h"
 
 namespace trevalo {
 
@@ -43,6 +44,11 @@ class VBE {
   CommandBar& CommandBars(const std::string& name);
   trevalo::Events& Events() { return events_; }
 
+  // Whether lines that enter a code module are stored as the editor renders
+  // them (the default) or exactly as given.
+  RenderMode Rendering() const { return rendering_; }
+  void SetRendering(RenderMode mode) { rendering_ = mode; }
+
   // Called by the model itself.
   void WindowOpened(Window* w);
   void WindowClosed(Window* w);
@@ -57,6 +63,7 @@ class VBE {
   std::map<std::string, std::unique_ptr<CommandBar>> bars_;
   trevalo::Events events_;
   long control_ids_ = 0;
+  RenderMode rendering_ = RenderMode::kVbe;
 };
 
 // The host application's name, shown by the locator's error report.

@@ -71,7 +71,7 @@ std::size_t DateLiteralLength(std::string_view code, std::size_t at) {
     const char c = code[i];
     if (c >= '0' && c <= '9') {
       digit = true;
-    } else if (std::string_view("/:-. APMapm").find(c) == std::string_view::npos) {
+    } else if (std::string_view("/:-. \tAPMapm").find(c) == std::string_view::npos) {
       return 0;
     }
   }

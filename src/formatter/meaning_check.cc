@@ -11,9 +11,10 @@
 #include "editor/procedure_index.h"
 #include "formatter/code_scan.h"
 #include "formatter/statement.h"
-#include "formatter/vba_tokens.h"
 #include "platform/text.h"
 #include "settings/settings_file.h"
+#include "vba/literals.h"
+#include "vba/tokens.h"
 
 namespace trevalo {
 
@@ -431,11 +432,22 @@ struct Side {
   }
 };
 
-// A line end and a separating colon end a statement alike.
+// A line end and a separating colon end a statement alike. Names and
+// keywords are read without letter case, and a literal by the one spelling
+// the editor gives its value (5. and 5# are the same number).
 bool SameToken(const Side& x, std::size_t i, const Side& y, std::size_t j) {
   const Tok& a = x.s.toks[i];
   const Tok& b = y.s.toks[j];
-  return a.Kind() == b.Kind() && (a.Is(TokenKind::kEnd) || x.s.Text(a) == y.s.Text(b));
+  if (a.Kind() != b.Kind()) return false;
+  if (a.Is(TokenKind::kEnd)) return true;
+  const std::string_view at = x.s.Text(a);
+  const std::string_view bt = y.s.Text(b);
+  if (at == bt) return true;
+  if (a.Is(TokenKind::kWord)) return SameWord(at, bt);
+  std::string p, q;
+  if (a.Is(TokenKind::kNumber)) return RenderNumber(at, p) && RenderNumber(bt, q) && p == q;
+  if (a.Is(TokenKind::kDate)) return RenderDate(at, p) && RenderDate(bt, q) && p == q;
+  return false;
 }
 
 // A selection of a stream's tokens, by index: all of them, or those listed.

@@ -9,7 +9,7 @@
 #include "editor/procedure_index.h"
 #include "formatter/code_scan.h"
 #include "formatter/passes.h"
-#include "formatter/vba_tokens.h"
+#include "vba/tokens.h"
 #include "platform/text.h"
 
 namespace trevalo {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui.h"
+
 namespace trevalo::forms {
 
 // A user action the form refuses, or a control that does not exist or is not
@@ -292,7 +294,7 @@ class CommandButton : public Control {
 // A window with its controls in one ordered collection: the order in which
 // they were added, controls inside pages and frames included, each knowing
 // its container.
-class Form {
+class Form : public ModalWindow {
  public:
   Form(std::string name, std::string caption);
   virtual ~Form();
@@ -355,8 +357,8 @@ class Form {
   // Unloads the form (what its own buttons do).
   void Close() { closed_ = true; }
   // Closing by the window frame: runs on_query_close, then closes.
-  void CloseByFrame();
-  bool Closed() const { return closed_; }
+  void CloseByFrame() override;
+  bool Closed() const override { return closed_; }
 
   std::function<void()> on_query_close;
 
@@ -369,5 +371,8 @@ class Form {
   std::vector<std::unique_ptr<Control>> controls_;
   bool closed_ = false;
 };
+
+// The form a modal window is (every modal window the add-in shows is one).
+inline Form& AsForm(ModalWindow& window) { return dynamic_cast<Form&>(window); }
 
 }  // namespace trevalo::forms

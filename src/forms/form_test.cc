@@ -194,7 +194,8 @@ TEST(FormsTest, ClosingByTheFrameRunsQueryCloseAndEndsTheModalRun) {
   };
   for (const auto& c : cases) {
     SampleForm f;
-    ui.on_modal = c.drive;
+    ui.on_modal = nullptr;
+    if (c.drive) ui.on_modal = [&](ModalWindow& w) { c.drive(AsForm(w)); };
     f.Show();
     EXPECT_TRUE(f.Closed()) << c.name;
     EXPECT_EQ(f.log, c.log) << c.name;

@@ -172,7 +172,8 @@ TEST(FrmLstTest, ShowListWindowRunsModallyUntilCancel) {
   AddSampleProject(ed);
   ed.Activate("UserForm1", 2);
   bool ran = false;
-  ed.ui.on_modal = [&](forms::Form& form) {
+  ed.ui.on_modal = [&](ModalWindow& w) {
+    forms::Form& form = forms::AsForm(w);
     for (const std::vector<std::string>& action :
          {std::vector<std::string>{"choose", "optModuleVarInfo"},
           {"press", "CommandButton1"},

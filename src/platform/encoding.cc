@@ -75,6 +75,14 @@ class Converter {
     if (n == 0) return std::nullopt;
     std::wstring out(static_cast<std::size_t>(n), L'\0');
     if (::MultiByteToWideChar(cp, flags, in.data(), size, out.data(), n) != n) return std::nullopt;
+    // Windows reads the bytes a code page leaves undefined (0x81 in 1252) as
+    // the control characters of the same number; they are no characters of
+    // the code page, as on Linux.
+    if (cp != CP_UTF8) {
+      for (const wchar_t c : out) {
+        if (c >= 0x80 && c <= 0x9F) return std::nullopt;
+      }
+    }
     return out;
   }
 

@@ -89,6 +89,11 @@ void WriteAtomic(const std::string& path, const std::string& bytes) {
   if (existed && (old & FILE_ATTRIBUTE_DIRECTORY)) {
     throw FileError("cannot write " + path + ": it is a folder");
   }
+  // A read-only file is left alone, as Windows programs leave it (a rename
+  // over it could otherwise succeed).
+  if (existed && (old & FILE_ATTRIBUTE_READONLY)) {
+    throw FileError("cannot write " + path + ": the file is read-only");
+  }
 
   static std::atomic<unsigned> counter{0};
   std::string temp;

@@ -1,8 +1,6 @@
 // The Ui in force and the recording Ui.
 #include "platform/ui.h"
 
-#include "forms/form.h"
-
 namespace trevalo {
 
 // Per thread: each worker of a parallel `format` prints through its own Ui.
@@ -17,11 +15,11 @@ thread_local Ui* g_ui = nullptr;
 Ui& CurrentUi() { return g_ui ? *g_ui : DefaultUi(); }
 void SetUi(Ui* ui) { g_ui = ui; }
 
-// A form that the driving code leaves open is closed by its frame: a modal
-// call always returns with the form closed, as it does in the editor.
-void RecordingUi::RunModal(forms::Form& form) {
-  if (on_modal) on_modal(form);
-  if (!form.Closed()) form.CloseByFrame();
+// A window that the driving code leaves open is closed by its frame: a modal
+// call always returns with the window closed, as it does in the editor.
+void RecordingUi::RunModal(ModalWindow& window) {
+  if (on_modal) on_modal(window);
+  if (!window.Closed()) window.CloseByFrame();
 }
 
 }  // namespace trevalo

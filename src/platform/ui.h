@@ -1,6 +1,7 @@
 // Everything the add-in shows to or asks of the user goes through one
 // interface that the host implements: the command line prints messages,
-// tests record them.
+// tests record them. The platform knows a modal window only as something
+// that can be closed; the forms layer implements it.
 #pragma once
 
 #include <functional>
@@ -11,9 +12,14 @@
 
 namespace trevalo {
 
-namespace forms {
-class Form;
-}
+// A window shown modally (the forms layer's forms).
+class ModalWindow {
+ public:
+  virtual ~ModalWindow() = default;
+  virtual bool Closed() const = 0;
+  // Closes the window as its frame's close box does.
+  virtual void CloseByFrame() = 0;
+};
 
 class Ui {
  public:
@@ -33,8 +39,8 @@ class Ui {
   virtual std::optional<std::vector<std::string>> GetOpenFilename(
       const std::string& filter, const std::string& title, bool multi_select) = 0;
 
-  // Runs a modal form: drives it until it closes.
-  virtual void RunModal(forms::Form& form) = 0;
+  // Runs a modal window: drives it until it closes.
+  virtual void RunModal(ModalWindow& window) = 0;
 };
 
 // The Ui in force. Defaults to a recording Ui until the host sets one.
@@ -56,16 +62,16 @@ class RecordingUi : public Ui {
     dialog_calls.push_back(filter + "|" + title);
     return next_files;
   }
-  void RunModal(forms::Form& form) override;
+  void RunModal(ModalWindow& window) override;
 
   std::vector<std::string> messages;
   std::vector<std::string> help_calls;
   std::vector<std::string> dialog_calls;
   std::string clipboard;
   std::optional<std::vector<std::string>> next_files;
-  // Called with the form when it is shown; drives it as a user would. When
-  // unset the form is closed at once by its window frame.
-  std::function<void(forms::Form&)> on_modal;
+  // Called with the window when it is shown; drives it as a user would. When
+  // unset the window is closed at once by its frame.
+  std::function<void(ModalWindow&)> on_modal;
 };
 
 }  // namespace trevalo

@@ -44,8 +44,8 @@ class FrmOptionTest : public ::testing::Test {
  protected:
   // Opens the dialog as the menu item does; `user` acts while it is open.
   void Open(const std::function<void(frmOption&)>& user) {
-    ed.ui.on_modal = [&](forms::Form& f) {
-      if (user) user(static_cast<frmOption&>(f));
+    ed.ui.on_modal = [&](ModalWindow& w) {
+      if (user) user(static_cast<frmOption&>(forms::AsForm(w)));
     };
     ShowOptionsDialog();
   }

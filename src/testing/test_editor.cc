@@ -14,6 +14,8 @@ namespace trevalo::testing {
 
 TestEditor::TestEditor() {
   dir = MakeTempDir("trevalo-test-");
+  // The passes' tests check their literal output: lines are stored as given.
+  vbe.SetRendering(RenderMode::kNone);
   project = &vbe.AddProject("Project1", dir + "/Book1.xls");
   qv_VBE = &vbe;
   qv_IniPath = dir + "/trevalo.ini";

@@ -1,5 +1,8 @@
 // A small in-memory editor for tests: one project, modules made from text, a
 // settings file of the test's own in a private folder, and a recording Ui.
+// Its editor stores lines exactly as given (rendering off), since most tests
+// check the literal output of a pass; a test of the rendering switches it on
+// with `vbe.SetRendering(RenderMode::kVbe)`.
 #pragma once
 
 #include <string>

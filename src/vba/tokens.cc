@@ -1,7 +1,7 @@
 // The VBA tokenizer. It reads a logical line at a time (physical lines joined
 // at their continuations), because a comment, a single-line If and a label are
 // only known from the whole logical line.
-#include "formatter/vba_tokens.h"
+#include "vba/tokens.h"
 
 #include <algorithm>
 #include <array>
@@ -76,7 +76,7 @@ std::size_t DateLength(std::string_view s, std::size_t at) {
     if (c == '#') return digit ? i - at + 1 : 0;
     if (IsDigit(c)) {
       digit = true;
-    } else if (std::string_view("/:-. APMapm").find(c) == std::string_view::npos) {
+    } else if (std::string_view("/:-. \tAPMapm").find(c) == std::string_view::npos) {
       return 0;
     }
   }
@@ -362,6 +362,19 @@ bool LineContinues(std::string_view line) {
   return e.comment || !e.open_string;
 }
 
+bool PieceContinues(std::string_view line, bool& in_comment) {
+  // Most lines end without a mark: they end their logical line whatever
+  // they hold, and the caller starts afresh after them.
+  bool continues = EndsWithMark(line);
+  if (!continues) return false;
+  if (!in_comment) {
+    const LineEnd e = ScanLineEnd(line);
+    in_comment = e.comment;
+    continues = continues && (e.comment || !e.open_string);
+  }
+  return continues;
+}
+
 bool IsVbaKeyword(std::string_view word) {
   for (std::string_view k : kKeywords) {
     if (SameWord(word, k)) return true;
@@ -376,13 +389,7 @@ std::vector<Token> TokenizeVba(const std::vector<std::string>& lines) {
   bool in_comment = false;  // the logical line so far has entered a comment
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const long number = static_cast<long>(k) + 1;
-    bool continues = EndsWithMark(lines[k]);
-    if (!in_comment) {
-      const LineEnd e = ScanLineEnd(lines[k]);
-      in_comment = e.comment;
-      continues = continues && (e.comment || !e.open_string);
-    }
-    continues = continues && k + 1 < lines.size();
+    const bool continues = PieceContinues(lines[k], in_comment) && k + 1 < lines.size();
     const std::string_view part =
         continues ? WithoutContinuation(lines[k]) : std::string_view(lines[k]);
     logical += part;

@@ -35,6 +35,11 @@ struct Token {
 // apostrophe or with Rem, that ends in " _" goes on too.
 bool LineContinues(std::string_view line);
 
+// One step of reading physical lines into logical ones, as TokenizeVba reads
+// them: true when `line` goes on in the next line. `in_comment` says whether
+// the logical line has entered a comment before `line`, and is updated.
+bool PieceContinues(std::string_view line, bool& in_comment);
+
 // True for the language's reserved words (compared without letter case).
 bool IsVbaKeyword(std::string_view word);
 

@@ -1,0 +1,40 @@
+// The editor's rendering of a line it stores: keywords and the VBA library's
+// names in their fixed spelling, one blank around operators and after
+// commas, none inside parentheses, a blank before a trailing comment, tabs
+// expanded, trailing blanks dropped, literals in one spelling, and a few
+// rewrites that keep the meaning (Call Foo() to Call Foo, a block Else x to
+// Else: x, => to >=). A logical line that cannot be read with certainty is
+// left exactly as written. Rendering a rendered line changes nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevalo {
+
+// Whether lines that enter a code module are rendered (as the editor does)
+// or stored exactly as given.
+enum class RenderMode { kVbe, kNone };
+
+// Reads "vbe" or "none"; false for anything else.
+bool ParseRenderMode(std::string_view text, RenderMode& mode);
+
+// Where a line starts: at the start of a logical line, or inside one that a
+// line above began (in its code, or in a comment continued by " _").
+enum class LineStart { kFresh, kInCode, kInComment };
+
+// Where the line after `line` starts, given where `line` starts.
+LineStart StartAfter(std::string_view line, LineStart start);
+
+// Renders consecutive lines of a module in place. `start` says where the
+// first begins; lines of a logical line begun above them, and those of a
+// logical line that goes on past the last of them, are left as they are,
+// since their statement cannot be read whole.
+void RenderLines(std::string* const* lines, std::size_t count, LineStart start);
+
+// The rendering of `lines` (a convenience for tests and tools).
+std::vector<std::string> RenderedLines(std::vector<std::string> lines,
+                                       LineStart start = LineStart::kFresh);
+
+}  // namespace trevalo
