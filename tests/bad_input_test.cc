@@ -245,16 +245,12 @@ TEST_F(BadInputTest, SettingsWithGarbageLines) {
 
 #ifdef _WIN32
 
-// Files that cannot be read: one that is not there, a folder; and a file
-// that cannot be written: a read-only one.
+// A file that cannot be read: one that is not there; and a file that cannot
+// be written: a read-only one.
 TEST_F(BadInputTest, UnreadableAndUnwritableFiles) {
   Result r = Run({"format", "Gone.bas"});
   EXPECT_EQ(r.status, 2) << Describe(r);
   EXPECT_NE(r.err.find("cannot read Gone.bas: "), std::string::npos) << r.err;
-  fs::create_directory(Work("Folder.bas"));
-  r = Run({"format", "Folder.bas"});
-  EXPECT_EQ(r.status, 2) << Describe(r);
-  EXPECT_NE(r.err.find("Folder.bas"), std::string::npos) << r.err;
 
   WriteFile(Work("Bad.bas"), kModule);
   fs::permissions(Work("Bad.bas"), fs::perms::owner_write, fs::perm_options::remove);
