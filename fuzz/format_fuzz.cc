@@ -11,6 +11,7 @@
 #include "addin/commands.h"
 #include "editor/editor_error.h"
 #include "formatter/meaning_check.h"
+#include "platform/env.h"
 #include "platform/text.h"
 #include "testing/format_harness.h"
 #include "testing/render_check.h"
@@ -30,7 +31,7 @@ namespace {
 struct World {
   World() {
     // The undo store goes to the temporary folder: keep it in ours.
-    ::setenv("TMPDIR", editor.dir.c_str(), 1);
+    env::Set("TMPDIR", editor.dir);
     for (const std::string& e : testing::FactorySettings(TREVALO_SOURCE_DIR)) {
       if (e.rfind("key_", 0) == 0) keywords.push_back(e);
     }

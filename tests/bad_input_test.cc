@@ -3,11 +3,9 @@
 // of garbage, files that cannot be read or written, and a disk that fills up
 // during -i. Each gets a clear message naming what and where, and no file
 // loses a byte.
-#include <fcntl.h>
-#include <spawn.h>
+#ifndef _WIN32
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -21,9 +19,10 @@
 #include <vector>
 
 #include "formatter/meaning_check.h"
+#include "platform/files.h"
 #include "platform/profile.h"
-
-extern char** environ;
+#include "testing/process.h"
+#include "testing/test_files.h"
 
 namespace {
 
@@ -82,14 +81,14 @@ const std::string kModule =
 class BadInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "trevalo-bad-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
+    root_ = trevalo::files::NativePath(trevalo::testing::MakeTempDir("trevalo-bad-"));
     fs::create_directory(root_ / "tmp");
     fs::create_directory(root_ / "work");
   }
   void TearDown() override {
+#ifndef _WIN32
     if (!mounted_.empty()) ::umount2(mounted_.c_str(), MNT_DETACH);
+#endif
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -99,44 +98,23 @@ class BadInputTest : public ::testing::Test {
   // Runs the program in the working folder with a private temporary folder
   // and the clock pinned.
   Result Run(std::vector<std::string> args) const {
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("TREVALO_", 0) != 0) {
-        env_strings.push_back(entry);
-      }
-    }
-    env_strings.push_back("TMPDIR=" + (root_ / "tmp").string());
-    env_strings.push_back("SOURCE_DATE_EPOCH=981209100");
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    args.insert(args.begin(), TREVALO_BINARY);
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    const std::string out = (root_ / "stdout").string(), err = (root_ / "stderr").string();
-    const std::string work = Work().string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-    pid_t pid = 0;
+    trevalo::testing::ProcessOptions o;
+    o.program = TREVALO_BINARY;
+    o.args = std::move(args);
+    o.work_dir = Work().string();
+    o.scratch_dir = root_.string();
+    o.env = {{"TMPDIR", (root_ / "tmp").string()}, {"SOURCE_DATE_EPOCH", "981209100"}};
+    for (const char* name : {"TREVALO_HOME", "TREVALO_CODEPAGE"}) o.env[name] = std::nullopt;
+    const trevalo::testing::ProcessResult p = trevalo::testing::RunProcess(o);
     Result r;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
+    if (!p.started) return r;
+    r.status = p.status;
+    r.out = p.out;
+    r.err = p.err;
     return r;
   }
 
+#ifndef _WIN32
   // A small file system of its own at `rel`: 0, or errno when it cannot be
   // mounted.
   int MountTmpfs(const std::string& rel, const std::string& options) {
@@ -145,11 +123,13 @@ class BadInputTest : public ::testing::Test {
     mounted_ = Work(rel).string();
     return 0;
   }
+#endif
 
   fs::path root_;
   std::string mounted_;
 };
 
+#ifndef _WIN32
 // Mounting needs root (or the right to mount): without it the tests that
 // need a file system of their own are skipped. CI runs as root, so there a
 // refusal is a failure like any other.
@@ -160,6 +140,7 @@ bool MountNotAllowed(int error) {
 }
 constexpr const char* kMountSkipReason =
     "mounting a file system is not allowed here (not root); run the tests as root to run this one";
+#endif
 
 std::string Describe(const Result& r) {
   return "exit " + std::to_string(r.status) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
@@ -262,6 +243,26 @@ TEST_F(BadInputTest, SettingsWithGarbageLines) {
   EXPECT_EQ(ReadFile(Work("Bad.bas")), kModule);
 }
 
+#ifdef _WIN32
+
+// A file that cannot be read: one that is not there; and a file that cannot
+// be written: a read-only one.
+TEST_F(BadInputTest, UnreadableAndUnwritableFiles) {
+  Result r = Run({"format", "Gone.bas"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("cannot read Gone.bas: "), std::string::npos) << r.err;
+
+  WriteFile(Work("Bad.bas"), kModule);
+  fs::permissions(Work("Bad.bas"), fs::perms::owner_write, fs::perm_options::remove);
+  r = Run({"format", "-i", "Bad.bas"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("cannot write Bad.bas: "), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(Work("Bad.bas")), kModule);
+  EXPECT_EQ(Files(Work()).size(), 1u) << "a temporary file was left behind";
+}
+
+#else
+
 // Files that cannot be read: a link to nothing, a folder; and files that
 // cannot be written: on a read-only file system, where even root cannot.
 TEST_F(BadInputTest, UnreadableAndUnwritableFiles) {
@@ -311,5 +312,7 @@ TEST_F(BadInputTest, FullDiskDuringInPlaceKeepsTheOriginal) {
       << r.err;
   EXPECT_EQ(Files(Work("small")), before);
 }
+
+#endif  // _WIN32
 
 }  // namespace

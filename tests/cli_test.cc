@@ -1,17 +1,9 @@
 // The trevalo program run as a user runs it: every command through the real
 // executable, in a private folder with its own temporary folder and home, the
 // clock pinned, and the output, the exit status and the files checked.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,11 +15,12 @@
 
 #include "formatter/meaning_check.h"
 #include "platform/encoding.h"
+#include "platform/files.h"
 #include "platform/profile.h"
+#include "testing/process.h"
+#include "testing/test_files.h"
 #include "testing/render_check.h"
 #include "testing/vba_generator.h"
-
-extern char** environ;
 
 namespace {
 
@@ -118,9 +111,7 @@ struct Result {
 class CliTest : public ::testing::Test {
  public:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "trevalo-cli-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
+    root_ = trevalo::files::NativePath(trevalo::testing::MakeTempDir("trevalo-cli-"));
     for (const char* d : {"work", "tmp", "home"}) fs::create_directory(root_ / d);
     fs::permissions(root_ / "tmp", fs::perms::owner_all);
   }
@@ -159,72 +150,36 @@ class CliTest : public ::testing::Test {
   // sets (or, with nullopt, removes) more.
   Result Run(const std::vector<std::string>& args, const std::string& input = "",
              const std::map<std::string, std::optional<std::string>>& env = {},
-             const std::string& program = kBinary, rlim_t file_size_limit = RLIM_INFINITY) const {
-    std::map<std::string, std::optional<std::string>> vars = {{"TMPDIR", Tmp().string()},
-                                                              {"HOME", (root_ / "home").string()},
-                                                              {"XDG_CONFIG_HOME", std::nullopt},
-                                                              {"SOURCE_DATE_EPOCH", kEpoch},
-                                                              {"TZ", "UTC"},
-                                                              {"TREVALO_HOME", std::nullopt},
-                                                              {"TREVALO_CODEPAGE", std::nullopt},
-                                                              {"TREVALO_RENDER", std::nullopt}};
-    for (const auto& [k, v] : env) vars[k] = v;
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      if (!vars.count(entry.substr(0, entry.find('=')))) env_strings.push_back(entry);
-    }
-    for (const auto& [k, v] : vars) {
-      if (v) env_strings.push_back(k + "=" + *v);
-    }
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argv_strings = {program};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argv_strings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    const std::string in = (root_ / "stdin").string(), out = (root_ / "stdout").string(),
-                      err = (root_ / "stderr").string(), work = Work().string();
-    WriteFile(in, input);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-    pid_t pid = 0;
+             const std::string& program = kBinary, long long file_size_limit = -1) const {
+    trevalo::testing::ProcessOptions o;
+    o.program = program;
+    o.args = args;
+    o.input = input;
+    o.work_dir = Work().string();
+    o.scratch_dir = root_.string();
+    o.file_size_limit = file_size_limit;
+    o.env = {{"TMPDIR", Tmp().string()},
+             {"HOME", (root_ / "home").string()},
+             {"XDG_CONFIG_HOME", std::nullopt},
+#ifdef _WIN32
+             // The registry stand-in's folder, where HOME puts it on Linux.
+             {"APPDATA", (root_ / "home/.config").string()},
+#endif
+             {"SOURCE_DATE_EPOCH", kEpoch},
+             {"TZ", "UTC"},
+             {"TREVALO_HOME", std::nullopt},
+             {"TREVALO_CODEPAGE", std::nullopt},
+             {"TREVALO_RENDER", std::nullopt}};
+    for (const auto& [k, v] : env) o.env[k] = v;
+    const trevalo::testing::ProcessResult p = trevalo::testing::RunProcess(o);
     Result r;
-    // A file size limit is inherited by the program; SIGXFSZ ignored makes a
-    // write past it fail instead of killing the writer.
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    void (*saved_handler)(int) = SIG_DFL;
-    if (file_size_limit != RLIM_INFINITY) {
-      saved_handler = std::signal(SIGXFSZ, SIG_IGN);
-      rlimit limited = saved;
-      limited.rlim_cur = file_size_limit;
-      ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    const int spawned =
-        ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    if (file_size_limit != RLIM_INFINITY) {
-      ::setrlimit(RLIMIT_FSIZE, &saved);
-      std::signal(SIGXFSZ, saved_handler);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    if (!p.started) {
       r.err = "cannot start " + program;
       return r;
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
+    r.status = p.status;
+    r.out = p.out;
+    r.err = p.err;
     return r;
   }
 
@@ -243,7 +198,7 @@ class FormatTest : public CliTest, public ::testing::WithParamInterface<int> {
  public:
   Result Run(std::vector<std::string> args, const std::string& input = "",
              const std::map<std::string, std::optional<std::string>>& env = {},
-             const std::string& program = kBinary, rlim_t file_size_limit = RLIM_INFINITY) const {
+             const std::string& program = kBinary, long long file_size_limit = -1) const {
     if (!args.empty() && args[0] == "format" &&
         std::find(args.begin(), args.end(), "-j") == args.end()) {
       args.insert(args.begin() + 1, {"-j", std::to_string(GetParam())});
@@ -321,14 +276,37 @@ TEST_P(FormatTest, FormatKeepsEachFilesEncodingAndLineEndings) {
   }
 }
 
+// Japanese folder and file names pass through the arguments, the file system
+// and the messages unchanged (on Windows: whatever the system's code page).
+TEST_F(CliTest, JapaneseFolderAndFileNames) {
+  const fs::path folder = Work() / trevalo::files::NativePath("予算 2024");
+  fs::copy(kExample, folder, fs::copy_options::recursive);
+  const fs::path module = folder / trevalo::files::NativePath("集計.bas");
+  WriteFile(module, "Attribute VB_Name = \"Total\"\r\nSub A()\r\nx = 1\r\nEnd Sub\r\n");
+
+  Result r = Run({"format", "-i", "予算 2024/集計.bas"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_EQ(ReadFile(module), "Attribute VB_Name = \"Total\"\r\nSub A()\r\n    x = 1\r\nEnd Sub\r\n");
+
+  r = Run({"list", "procedures", "--scope", "project", "予算 2024"});
+  ASSERT_EQ(r.status, 0) << Describe(r);
+  EXPECT_NE(r.out.find("Total\t"), std::string::npos) << r.out;
+
+  r = Run({"format", "予算 2024/無い.bas"});
+  EXPECT_EQ(r.status, 2) << Describe(r);
+  EXPECT_NE(r.err.find("cannot read 予算 2024/無い.bas"), std::string::npos) << r.err;
+}
+
 // The example project end to end: --check lists exactly the files that would
 // change and exits 1; -i rewrites them (form data and file modes untouched);
 // afterwards --check exits 0 and format changes nothing.
 TEST_P(FormatTest, CheckInPlaceAndCheckAgain) {
   CopyExample("P");
   Write("P/Done.bas", "Attribute VB_Name = \"Done\"\r\nSub A()\r\n    x = 1\r\nEnd Sub\r\n");
+#ifndef _WIN32  // Windows files have no mode bits
   fs::permissions(Work("P/Budget.bas"),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   const auto before = Files("P");
   const std::vector<std::string> files = {"P/Budget.bas", "P/Invoice.cls", "P/frmEntry.frm",
                                           "P/Done.bas"};
@@ -355,8 +333,10 @@ TEST_P(FormatTest, CheckInPlaceAndCheckAgain) {
       formatted.out);
   EXPECT_EQ(Read("P/frmEntry.frx"), before.at("frmEntry.frx"));
   EXPECT_EQ(Read("P/Done.bas"), before.at("Done.bas"));
+#ifndef _WIN32
   EXPECT_EQ(fs::status(Work("P/Budget.bas")).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
 
   const Result again = Run(args({"format", "--check", "-q"}));
   EXPECT_EQ(again.status, 0) << Describe(again);
@@ -740,20 +720,26 @@ TEST_P(FormatTest, FormatWithoutInstalledSettings) {
   const Result r = Run({"format", "P/Budget.bas"}, "", {{"TREVALO_HOME", Work().string()}});
   EXPECT_EQ(r.status, 2) << Describe(r);
   EXPECT_NE(r.err.find("[MsgBox] trevalo.iniを読み込めません"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(Work("trevalo.ini").string()), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(Work("trevalo.ini").generic_string()), std::string::npos) << r.err;
 }
 
-// A file that cannot be written (here: larger than the file size limit)
-// fails -i as a whole: the files already rewritten get their bytes back, and
-// the one that failed is not half written.
+// A file that cannot be written (here: larger than the file size limit on
+// Linux, read-only on Windows) fails -i as a whole: the files already
+// rewritten get their bytes back, and the one that failed is not half written.
 TEST_P(FormatTest, InPlaceChangesNoFileWhenOneCannotBeWritten) {
   CopyExample("P");
   Write("Q/Big.bas", trevalo::testing::GenerateModuleFile(7, "Big"));
   const std::string big = Read("Q/Big.bas");
   const auto before = Files("P");
+#ifdef _WIN32
+  // Windows replaces no read-only file (Linux would: the folder decides).
+  fs::permissions(Work("Q/Big.bas"), fs::perms::owner_write, fs::perm_options::remove);
+  const long long limit = -1;
+#else
   // Room for the formatted Budget.bas, not for Big.bas.
-  const rlim_t limit = Run({"format", "P/Budget.bas"}).out.size() + 100;
-  ASSERT_GT(big.size(), limit);
+  const long long limit = static_cast<long long>(Run({"format", "P/Budget.bas"}).out.size() + 100);
+  ASSERT_GT(static_cast<long long>(big.size()), limit);
+#endif
   const Result r = Run({"format", "-i", "P/Budget.bas", "Q/Big.bas"}, "", {}, kBinary, limit);
   EXPECT_EQ(r.status, 2) << Describe(r);
   EXPECT_NE(r.err.find("cannot write Q/Big.bas"), std::string::npos) << r.err;
@@ -823,16 +809,16 @@ TEST_P(FormatTest, FoldersSettingsPerRepositoryAndExclusions) {
   EXPECT_EQ(named.status, 2) << Describe(named);
   EXPECT_NE(named.err.find("repo/new.bas"), std::string::npos) << named.err;
 
-  const std::string installed = (fs::path(kBinary).parent_path() / "trevalo.ini").string();
+  const std::string installed = (fs::path(kBinary).parent_path() / "trevalo.ini").generic_string();
   const struct {
     std::vector<std::string> args;
     std::string expected;
   } show_cases[] = {
-      {{"repo/src/sub/c.cls"}, Work("repo/src/sub/.trevalo.ini").string()},
-      {{"repo/src/b.bas"}, Work("repo/trevalo.ini").string()},
-      {{"repo/src"}, Work("repo/trevalo.ini").string()},
+      {{"repo/src/sub/c.cls"}, Work("repo/src/sub/.trevalo.ini").generic_string()},
+      {{"repo/src/b.bas"}, Work("repo/trevalo.ini").generic_string()},
+      {{"repo/src"}, Work("repo/trevalo.ini").generic_string()},
       {{"loose.bas"}, installed},
-      {{"loose.bas", "--settings", "repo/trevalo.ini"}, Work("repo/trevalo.ini").string()},
+      {{"loose.bas", "--settings", "repo/trevalo.ini"}, Work("repo/trevalo.ini").generic_string()},
   };
   for (const auto& c : show_cases) {
     std::vector<std::string> args = {"format", "--show-settings"};
@@ -1205,7 +1191,7 @@ TEST_F(CliTest, ExportCompactImportCloseAll) {
 
   Result r = Run({"export", "P"});
   EXPECT_EQ(r.status, 0) << Describe(r);
-  EXPECT_EQ(r.err, "[MsgBox] " + Work("Tmp20010203").string() + "に保存終了しました(~_~)\n");
+  EXPECT_EQ(r.err, "[MsgBox] " + Work("Tmp20010203").generic_string() + "に保存終了しました(~_~)\n");
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Files("Tmp20010203"), before);
 
@@ -1256,14 +1242,14 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
   };
   for (const auto& [name, bytes] : files) Write("R/" + name, bytes);
   const std::string notes =
-      "trevalo: " + Work("R/alpha v2.bas").string() +
+      "trevalo: " + Work("R/alpha v2.bas").generic_string() +
       ": no Attribute VB_Name line and the file name is not a component name; named "
       "\"alpha_v2\"\n"
       "trevalo: " +
-      Work("R/b_util.bas").string() +
+      Work("R/b_util.bas").generic_string() +
       ": the name \"Util\" is taken by an earlier file; loaded as \"Util1\"\n"
       "trevalo: " +
-      Work("R/util.bas").string() +
+      Work("R/util.bas").generic_string() +
       ": the name \"util\" is taken by an earlier file; loaded as \"util11\"\n";
 
   // Read-only commands go on, saying what they named.
@@ -1278,7 +1264,7 @@ TEST_F(CliTest, FilesAsPeopleKeepThem) {
   r = Run({"export", "R"});
   EXPECT_EQ(r.status, 0) << Describe(r);
   EXPECT_EQ(r.err,
-            notes + "[MsgBox] " + Work("Tmp20010203").string() + "に保存終了しました(~_~)\n");
+            notes + "[MsgBox] " + Work("Tmp20010203").generic_string() + "に保存終了しました(~_~)\n");
   EXPECT_EQ(Files("Tmp20010203"),
             (std::map<std::string, std::string>{
                 {"Sheet.cls", files.at("Sheet.cls")},
@@ -1333,7 +1319,7 @@ TEST_F(CliTest, ImportAndCompactKeepEachComponentsFile) {
   };
   for (const auto& [name, bytes] : files) Write("Q/" + name, bytes);
   const std::string note =
-      "trevalo: " + Work("Q/gamma one.bas").string() +
+      "trevalo: " + Work("Q/gamma one.bas").generic_string() +
       ": no Attribute VB_Name line and the file name is not a component name; named "
       "\"gamma_one\"\n";
 
@@ -1382,7 +1368,7 @@ TEST_F(CliTest, ExportThatFailsChangesNothing) {
   const auto before = tree();
   r = Run({"export", "P"});
   EXPECT_EQ(r.status, 2) << Describe(r);
-  EXPECT_NE(r.err.find(Work("Tmp20010203").string() + " holds the folder sub"), std::string::npos)
+  EXPECT_NE(r.err.find(Work("Tmp20010203").generic_string() + " holds the folder sub"), std::string::npos)
       << r.err;
   EXPECT_EQ(r.err.find("[MsgBox]"), std::string::npos) << r.err;
   EXPECT_EQ(tree(), before);
@@ -1501,14 +1487,26 @@ TEST_F(CliTest, RegisterAndUnregister) {
 // settings file in share/trevalo/, and the installed program finds that file
 // by itself.
 TEST_F(CliTest, InstalledProgramFindsItsSettings) {
+#ifdef _WIN32
+  if (trevalo::testing::RunningUnderWine()) {
+    GTEST_SKIP() << "Wine has no Windows cmake to install with";
+  }
+#endif
   const fs::path prefix = root_ / "prefix";
   const std::string build_dir = fs::path(kBinary).parent_path().string();
   const Result install =
       Run({"--install", build_dir, "--prefix", prefix.string()}, "", {}, "cmake");
   ASSERT_FALSE(install.err.starts_with("cannot start")) << "no cmake to install with";
   ASSERT_EQ(install.status, 0) << Describe(install);
+#ifdef _WIN32
+  // On Windows everything stands in the one folder.
+  const fs::path program = prefix / "trevalo.exe";
+  const fs::path data = prefix;
+#else
   const fs::path program = prefix / "bin/trevalo";
-  const fs::path ini = prefix / "share/trevalo/trevalo.ini";
+  const fs::path data = prefix / "share/trevalo";
+#endif
+  const fs::path ini = data / "trevalo.ini";
   ASSERT_TRUE(fs::exists(program));
   ASSERT_EQ(ReadFile(ini), ReadFile(kSourceDir + "/data/trevalo.ini"));
 
@@ -1522,7 +1520,7 @@ TEST_F(CliTest, InstalledProgramFindsItsSettings) {
   CopyExample("P");
   const Result help = Run({"shell", "P"}, "click CntM10\n", {}, program.string());
   EXPECT_EQ(help.out,
-            "[Help] " + (prefix / "share/trevalo/trevalohelp.chm").string() + " tqhelpmain.htm\n");
+            "[Help] " + (data / "trevalohelp.chm").generic_string() + " tqhelpmain.htm\n");
 }
 
 }  // namespace

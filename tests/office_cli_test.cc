@@ -2,7 +2,6 @@
 // beside the checkout lists, exports and formats; what is written re-reads
 // as the formatted code; signed and damaged documents are refused and left
 // as they were.
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,9 @@
 #include "office/office_document.h"
 #include "office/office_error.h"
 #include "testing/office_fixtures.h"
+#include "platform/files.h"
 #include "testing/run_program.h"
+#include "testing/test_files.h"
 
 namespace trevalo {
 namespace {
@@ -60,9 +61,7 @@ class OfficeCli : public ::testing::Test {
  protected:
   void SetUp() override {
     TREVALO_REQUIRE_OFFICE_FIXTURES();
-    std::string tmpl = (fs::temp_directory_path() / "trevalo-office-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
+    root_ = files::NativePath(testing::MakeTempDir("trevalo-office-"));
     for (const char* d : {"work", "tmp", "home", "io"}) fs::create_directory(root_ / d);
   }
   void TearDown() override {
@@ -95,7 +94,7 @@ class OfficeCli : public ::testing::Test {
   // The files of a folder by name.
   std::map<std::string, std::string> Files(const fs::path& dir) const {
     std::map<std::string, std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename()] = ReadBinary(e.path());
+    for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename().string()] = ReadBinary(e.path());
     return out;
   }
 
@@ -145,12 +144,13 @@ TEST_F(OfficeCli, EveryDocumentListsExportsAndFormats) {
     // Formatted once, it formats to itself and is not written again.
     r = Run({"format", "--check", "--settings", kSettings, doc});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    struct stat before_stat {}, after_stat {};
-    ::stat(Work(doc).c_str(), &before_stat);
+    // A rewrite would replace the file: its bytes and time stay as they were.
+    const std::string bytes_before = ReadBinary(Work(doc));
+    const auto time_before = fs::last_write_time(Work(doc));
     r = Run({"format", "-i", "--settings", kSettings, doc});
     EXPECT_EQ(r.status, 0) << r.err;
-    ::stat(Work(doc).c_str(), &after_stat);
-    EXPECT_EQ(before_stat.st_ino, after_stat.st_ino);
+    EXPECT_EQ(fs::last_write_time(Work(doc)), time_before);
+    EXPECT_EQ(ReadBinary(Work(doc)), bytes_before);
     fs::remove_all(Work("before"));
     fs::remove_all(Work("after"));
     fs::remove(Work(doc));

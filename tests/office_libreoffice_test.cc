@@ -14,7 +14,10 @@
 #include "office/office_document.h"
 #include "office/zip_package.h"
 #include "testing/office_fixtures.h"
+#include "platform/files.h"
+#include "testing/process.h"
 #include "testing/run_program.h"
+#include "testing/test_files.h"
 
 namespace trevalo {
 namespace {
@@ -172,14 +175,15 @@ std::optional<std::string> TheirCode(const office::ZipPackage& saved, const std:
 
 TEST(OfficeLibreOffice, OpensEveryWrittenDocumentWithTheFormattedCode) {
   TREVALO_REQUIRE_OFFICE_FIXTURES();
+  if (testing::RunningUnderWine()) {
+    GTEST_SKIP() << "Wine has no LibreOffice (Windows programs there cannot start Linux's)";
+  }
   const std::string soffice = FindOnPath("soffice");
   if (soffice.empty()) {
     if (testing::InCi()) FAIL() << "soffice (LibreOffice) is not on the PATH";
     GTEST_SKIP() << "soffice (LibreOffice) is not installed";
   }
-  std::string tmpl = (fs::temp_directory_path() / "trevalo-lo-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-  const fs::path root = tmpl;
+  const fs::path root = files::NativePath(testing::MakeTempDir("trevalo-lo-"));
   for (const char* d : {"work", "io", "out", "tmp", "home"}) fs::create_directory(root / d);
   const std::map<std::string, std::optional<std::string>> env = {
       {"TMPDIR", (root / "tmp").string()}, {"HOME", (root / "home").string()},

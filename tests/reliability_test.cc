@@ -10,6 +10,7 @@
 
 #include "editor/module_file.h"
 #include "formatter/meaning_check.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "testing/format_harness.h"
 #include "testing/render_check.h"
@@ -323,9 +324,8 @@ TEST(PassMeaningTest, UndoGivesBackWhatItSaved) {
   };
   for (const auto& c : cases) {
     testing::TestEditor editor;
-    const char* old_tmpdir = std::getenv("TMPDIR");
-    const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
-    ::setenv("TMPDIR", editor.dir.c_str(), 1);
+    const std::optional<std::string> old_tmpdir = env::Get("TMPDIR");
+    env::Set("TMPDIR", editor.dir);
     editor.WriteSettings({c.setting});
     VBComponent& m = editor.project->VBComponents().LoadBytes(c.file, "M.bas", editor.dir);
     editor.Activate("M", 1);
@@ -334,11 +334,7 @@ TEST(PassMeaningTest, UndoGivesBackWhatItSaved) {
     EXPECT_NE(m.ExportText(), c.file) << c.what << ": the pass changed nothing";
     qv_Undo();
     EXPECT_EQ(m.ExportText(), c.file) << c.what;
-    if (old_tmpdir) {
-      ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
+    env::Set("TMPDIR", old_tmpdir);
   }
 }
 

@@ -13,7 +13,12 @@
 #include "addin/registration.h"
 #include "addin/version.h"
 
+// On Windows a DLL exports what is marked so, and then nothing else.
+#ifdef _WIN32
+#define TREVALO_EXPORT __declspec(dllexport)
+#else
 #define TREVALO_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace trevalo {
 namespace {

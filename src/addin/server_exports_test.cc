@@ -4,7 +4,11 @@
 #include "testing/scoped_env.h"
 #include "addin/server_exports.h"
 
+#ifdef _WIN32
+#include "platform/wide.h"
+#else
 #include <dlfcn.h>
+#endif
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -29,14 +33,31 @@ using ::trevalo::testing::ScopedEnv;
 
 // The library stays loaded for the whole run: editor objects of the tests
 // hold event sinks whose code lives in it.
+// On Windows the library is a DLL loaded by LoadLibrary, on Linux a shared
+// object loaded by dlopen.
+#ifdef _WIN32
+void* LoadAddIn() {
+  return ::LoadLibraryW(files::NativePath(TREVALO_ADDIN_LIBRARY).c_str());
+}
+void* Symbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+std::string LoadError() { return "LoadLibrary failed: error " + std::to_string(::GetLastError()); }
+#else
+void* LoadAddIn() { return dlopen(TREVALO_ADDIN_LIBRARY, RTLD_NOW | RTLD_LOCAL); }
+void* Symbol(void* handle, const char* name) { return dlsym(handle, name); }
+std::string LoadError() { return dlerror(); }
+#endif
+
 struct Library {
   Library() {
-    handle = dlopen(TREVALO_ADDIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    handle = LoadAddIn();
     if (!handle) return;
-    reg = reinterpret_cast<int32_t (*)()>(dlsym(handle, "DllRegisterServer"));
-    unreg = reinterpret_cast<int32_t (*)()>(dlsym(handle, "DllUnregisterServer"));
-    get = reinterpret_cast<int32_t (*)(const char*, TrevaloAddIn*)>(dlsym(handle, "DllGetClassObject"));
-    can_unload = reinterpret_cast<int32_t (*)()>(dlsym(handle, "DllCanUnloadNow"));
+    reg = reinterpret_cast<int32_t (*)()>(Symbol(handle, "DllRegisterServer"));
+    unreg = reinterpret_cast<int32_t (*)()>(Symbol(handle, "DllUnregisterServer"));
+    get = reinterpret_cast<int32_t (*)(const char*, TrevaloAddIn*)>(
+        Symbol(handle, "DllGetClassObject"));
+    can_unload = reinterpret_cast<int32_t (*)()>(Symbol(handle, "DllCanUnloadNow"));
   }
   void* handle = nullptr;
   int32_t (*reg)() = nullptr;
@@ -53,7 +74,7 @@ const Library& Lib() {
 class ServerExportsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(Lib().handle, nullptr) << dlerror();
+    ASSERT_NE(Lib().handle, nullptr) << LoadError();
     ASSERT_NE(Lib().reg, nullptr);
     ASSERT_NE(Lib().unreg, nullptr);
     ASSERT_NE(Lib().get, nullptr);
@@ -63,12 +84,13 @@ class ServerExportsTest : public ::testing::Test {
 
 TEST_F(ServerExportsTest, OnlyTheFourEntryPointsLeaveTheLibrary) {
   // A global of the system inside: private to the library.
-  EXPECT_EQ(dlsym(Lib().handle, "_ZN7trevalo6qv_VBEE"), nullptr);
+  EXPECT_EQ(Symbol(Lib().handle, "_ZN7trevalo6qv_VBEE"), nullptr);
+  EXPECT_EQ(Symbol(Lib().handle, "_ZN7trevalo4host10FileSearch7ExecuteEv"), nullptr);
 }
 
 TEST_F(ServerExportsTest, RegistrationRecordsTheValuesAndRemovesThemAgain) {
   testing::TestEditor ed;
-  ScopedEnv config("XDG_CONFIG_HOME", ed.dir + "/config");
+  ScopedEnv config(testing::kConfigHomeVariable, ed.dir + "/config");
   using registry::Hive;
   const std::string addin_key = "Software\\Microsoft\\VBA\\VBE\\6.0\\Addins\\Trevalo.VBIDEAddIn";
   using Values = std::vector<std::pair<std::string, std::string>>;
@@ -95,7 +117,7 @@ TEST_F(ServerExportsTest, RegistrationRecordsTheValuesAndRemovesThemAgain) {
   EXPECT_TRUE(values(Hive::kClassesRoot, "Trevalo.VBIDEAddIn\\CLSID").empty());
 
   // A registry that cannot be written is reported, not taken for success.
-  fs::remove_all(ed.dir + "/config");
+  fs::remove_all(files::NativePath(ed.dir + "/config"));
   files::WriteAtomic(ed.dir + "/config", "a file where the folder should be");
   EXPECT_EQ(Lib().reg(), TREVALO_SELFREG_E_CLASS);
 }

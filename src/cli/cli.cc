@@ -64,6 +64,8 @@ std::string FailureMessage(const CLI::App* app, const CLI::Error& e) {
 int Main(int argc, char** argv) {
   CLI::App app{"Trevalo: formats VBA module files and manages VBA projects.", "trevalo"};
   app.set_version_flag("--version", kVersion, "print the version and exit");
+  // "/x" is a path, never an option, on Windows too.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.failure_message(FailureMessage);
   app.footer(

@@ -1,7 +1,9 @@
 // Argument expansion and the settings search of `trevalo format`.
 #include "cli/format_inputs.h"
 
+#ifndef _WIN32
 #include <fnmatch.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -16,9 +18,57 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+// The same patterns as fnmatch without flags: "*" any run, "?" any one
+// character (byte), "[...]" a set ("!" or "^" first negates, "a-z" ranges),
+// "\\" quotes the next character.
+bool MatchAt(std::string_view g, std::string_view s) {
+  while (!g.empty()) {
+    const char c = g.front();
+    if (c == '*') {
+      g.remove_prefix(1);
+      for (std::size_t i = 0; i <= s.size(); ++i) {
+        if (MatchAt(g, s.substr(i))) return true;
+      }
+      return false;
+    }
+    if (s.empty()) return false;
+    if (c == '?') {
+    } else if (c == '[' && g.find(']', 2) != std::string_view::npos) {
+      std::size_t i = 1;
+      const bool negate = g[i] == '!' || g[i] == '^';
+      if (negate) ++i;
+      bool found = false;
+      for (bool first = true; i < g.size() && (first || g[i] != ']'); first = false, ++i) {
+        if (i + 2 < g.size() && g[i + 1] == '-' && g[i + 2] != ']') {
+          found = found || (s.front() >= g[i] && s.front() <= g[i + 2]);
+          i += 2;
+        } else {
+          found = found || s.front() == g[i];
+        }
+      }
+      if (found == negate) return false;
+      g.remove_prefix(i);
+      s.remove_prefix(1);
+      continue;
+    } else if (c == '\\' && g.size() > 1) {
+      if (g[1] != s.front()) return false;
+      g.remove_prefix(1);
+    } else if (c != s.front()) {
+      return false;
+    }
+    g.remove_prefix(1);
+    s.remove_prefix(1);
+  }
+  return s.empty();
+}
+
+bool Matches(const std::string& glob, const std::string& s) { return MatchAt(glob, s); }
+#else
 bool Matches(const std::string& glob, const std::string& s) {
   return ::fnmatch(glob.c_str(), s.c_str(), 0) == 0;
 }
+#endif
 
 bool IsModuleFile(const std::string& name) {
   const std::string ext = files::Extension(name);
@@ -31,13 +81,15 @@ bool IsModuleFile(const std::string& name) {
 void Walk(const fs::path& root, const std::string& relative,
           const std::vector<std::string>& excludes, std::vector<std::string>& out) {
   std::error_code ec;
-  fs::directory_iterator it(relative.empty() ? root : root / relative, ec);
+  // Names go to and come from the system through files::NativePath, so
+  // that on Windows they are UTF-16 there, whatever the code page.
+  const fs::path folder = relative.empty() ? root : root / files::NativePath(relative);
+  fs::directory_iterator it(folder, ec);
   if (ec) {
-    throw UsageError((relative.empty() ? root.string() : (root / relative).string()) +
-                     ": cannot read the folder: " + ec.message());
+    throw UsageError(files::FromNativePath(folder) + ": cannot read the folder: " + ec.message());
   }
   for (const fs::directory_entry& e : it) {
-    const std::string name = e.path().filename().string();
+    const std::string name = files::FromNativePath(e.path().filename());
     const std::string rel = relative.empty() ? name : relative + "/" + name;
     std::error_code type_ec;
     if (e.is_directory(type_ec) && !e.is_symlink(type_ec)) {
@@ -80,7 +132,7 @@ std::vector<std::string> ExpandArguments(const std::vector<std::string>& argumen
       continue;
     }
     std::vector<std::string> found;
-    Walk(fs::path(arg), "", excludes, found);
+    Walk(files::NativePath(arg), "", excludes, found);
     std::sort(found.begin(), found.end());
     // Paths are shown as the folder was given: "src/a.bas" for "src" and
     // "src/", "a.bas" for ".".
@@ -114,8 +166,10 @@ const std::string& SettingsSearch::ForFolder(const std::string& folder) {
       result = base + "/.trevalo.ini";
       break;
     }
-    if (dir == "/") break;
-    dir = files::DirName(dir);
+    // The root ("/", or a drive's "C:/" on Windows) is its own parent.
+    const std::string up = files::DirName(dir);
+    if (dir == "/" || up == dir) break;
+    dir = up;
   }
   for (const std::string& d : walked) found_[d] = result;
   return found_[walked.empty() ? dir : walked.front()];

@@ -14,6 +14,7 @@
 #include "editor/vbe.h"
 #include "platform/files.h"
 #include "testing/scoped_env.h"
+#include "testing/test_files.h"
 
 namespace trevalo {
 namespace {
@@ -45,9 +46,7 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 class ModuleFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/trevalo-modfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = testing::MakeTempDir("trevalo-modfile-");
     project_ = &vbe_.AddProject("Project1", dir_ + "/Book1.xls");
   }
   void TearDown() override {
@@ -57,7 +56,7 @@ class ModuleFileTest : public ::testing::Test {
 
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(files::NativePath(path), std::ios::binary) << bytes;
     return path;
   }
   VBComponents& Components() { return project_->VBComponents(); }

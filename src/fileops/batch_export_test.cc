@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -9,8 +13,11 @@
 #include "fileops/file_operations.h"
 #include "fileops/test_support.h"
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/files.h"
+#include "testing/process.h"
 #include "testing/test_editor.h"
+#include "testing/test_files.h"
 
 namespace trevalo {
 namespace {
@@ -89,14 +96,21 @@ TEST_F(BatchExportTest, SameDayEmptiesTheFolderAndAnotherDayMakesANewOne) {
   fs::create_directory(outside);
   files::WriteAtomic(outside + "/keep.txt", "keep");
   files::WriteAtomic(day1 + "/notes.txt", "old");
-  fs::create_symlink(outside + "/keep.txt", day1 + "/file_link");
-  fs::create_symlink(outside, day1 + "/folder_link");
+  // Links only where they work (not under Wine: kWineLinks).
+  const bool links = !trevalo::testing::RunningUnderWine();
+  if (links) {
+    ASSERT_TRUE(trevalo::testing::MakeSymlink(outside + "/keep.txt", day1 + "/file_link") &&
+                trevalo::testing::MakeSymlink(outside, day1 + "/folder_link"))
+        << trevalo::testing::kNoSymlinks;
+  }
   ed_.project->VBComponents().Remove(ed_.project->VBComponents().Item("Module2"));
 
   qv_BatchExport();
   EXPECT_EQ(FileNames(day1), std::vector<std::string>{"Module1.bas"});
-  EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/file_link")));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/folder_link")));
+  if (links) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/file_link")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(day1 + "/folder_link")));
+  }
   EXPECT_EQ(files::ReadBytes(outside + "/keep.txt"), "keep");
 
   ScopedEnv next_day("SOURCE_DATE_EPOCH", std::to_string(kDay2));
@@ -111,7 +125,9 @@ TEST_F(BatchExportTest, ALinkInTheFolderPlaceIsReplacedAndItsTargetLeftAlone) {
   const std::string elsewhere = ed_.dir + "/elsewhere";
   fs::create_directory(elsewhere);
   files::WriteAtomic(elsewhere + "/precious.bas", "mine");
-  fs::create_symlink(elsewhere, Folder("20010202"));
+  if (trevalo::testing::RunningUnderWine()) GTEST_SKIP() << trevalo::testing::kWineLinks;
+  ASSERT_TRUE(trevalo::testing::MakeSymlink(elsewhere, Folder("20010202")))
+      << trevalo::testing::kNoSymlinks;
 
   qv_BatchExport();
 
@@ -202,14 +218,19 @@ TEST_F(BatchExportTest, AFileNameWithoutSeparatorExportsAtTheRoot) {
   ScopedEnv far_day("SOURCE_DATE_EPOCH", "3692854800");
   std::string folder;
   for (long long epoch = 3692854800LL;; epoch += 86400) {
-    setenv("SOURCE_DATE_EPOCH", std::to_string(epoch).c_str(), 1);
+    env::Set("SOURCE_DATE_EPOCH", std::to_string(epoch));
     folder = "/Tmp" + clock::DateStamp(clock::Now());
     if (!fs::exists(fs::symlink_status(folder))) break;
   }
   ed_.project->SetFileName("Book1.xls");
   ed_.AddModule("Module1", {"Sub A()", "End Sub"});
 
-  if (::access("/", W_OK) != 0) {
+#ifdef _WIN32
+  const bool root_writable = ::_access("/", 2) == 0;
+#else
+  const bool root_writable = ::access("/", W_OK) == 0;
+#endif
+  if (!root_writable) {
     EXPECT_THROW(qv_BatchExport(), EditorError);
     EXPECT_TRUE(ed_.ui.messages.empty());
     return;

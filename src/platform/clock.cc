@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+
+#include "platform/env.h"
 
 namespace trevalo::clock {
 
@@ -13,7 +16,8 @@ namespace {
 // SOURCE_DATE_EPOCH when it holds a whole number of seconds (digits only, as
 // reproducible builds define it), else the current time.
 std::time_t NowSeconds() {
-  const char* v = std::getenv("SOURCE_DATE_EPOCH");
+  const std::optional<std::string> value = env::Get("SOURCE_DATE_EPOCH");
+  const char* v = value ? value->c_str() : nullptr;
   if (v && *v) {
     bool digits = true;
     for (const char* p = v; *p; ++p) digits = digits && *p >= '0' && *p <= '9';
@@ -29,10 +33,16 @@ std::time_t NowSeconds() {
 
 LocalTime Now() {
   const std::time_t t = NowSeconds();
+  std::tm tm{};
+#ifdef _WIN32
+  // The C library reads TZ (when set) afresh here; else the system's zone.
+  ::_tzset();
+  if (::localtime_s(&tm, &t) != 0) ::gmtime_s(&tm, &t);
+#else
   // localtime_r need not look at TZ again once read; ask it to.
   ::tzset();
-  std::tm tm{};
   if (::localtime_r(&t, &tm) == nullptr) ::gmtime_r(&t, &tm);
+#endif
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 

@@ -3,7 +3,11 @@
 // refused by name rather than replaced.
 #include "platform/encoding.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +15,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/env.h"
 #include "platform/text.h"
 
 namespace trevalo {
@@ -20,6 +25,96 @@ namespace {
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string CodepageName(int codepage) { return "CP" + std::to_string(codepage); }
+
+#ifdef _WIN32
+
+// One conversion between UTF-8 and a code page through the Windows calls
+// (by way of UTF-16), usable for many texts. As with the Linux side, a text
+// with any byte or character that does not convert gives nothing: the calls
+// are asked to refuse invalid input and to report a default character put in
+// for one the code page lacks.
+class Converter {
+ public:
+  Converter(const std::string& from, const std::string& to)
+      : from_(CodepageNumber(from)), to_(CodepageNumber(to)) {}
+
+  bool ok() const { return Usable(from_) && Usable(to_); }
+
+  // nullopt when the text does not convert; *stopped gets 0 then (the
+  // callers look for the culprit one character at a time).
+  std::optional<std::string> Run(std::string_view in, std::size_t* stopped = nullptr) {
+    if (stopped) *stopped = 0;
+    if (!ok()) return std::nullopt;
+    if (in.empty()) return std::string();
+    const auto utf16 = ToUtf16(from_, in);
+    if (!utf16) return std::nullopt;
+    return FromUtf16(to_, *utf16);
+  }
+
+ private:
+  // "UTF-8" or "CP" followed by the number.
+  static unsigned CodepageNumber(const std::string& name) {
+    if (name == "UTF-8") return CP_UTF8;
+    if (name.size() > 2 && name.compare(0, 2, "CP") == 0) {
+      return static_cast<unsigned>(std::strtoul(name.c_str() + 2, nullptr, 10));
+    }
+    return 0;
+  }
+  static bool Usable(unsigned cp) { return cp != 0 && ::IsValidCodePage(cp); }
+
+  // Some code pages (the ISO-2022 and a few others) take no flags; the
+  // round trip that every caller checks catches what they let through.
+  static std::optional<std::wstring> ToUtf16(unsigned cp, std::string_view in) {
+    const int size = static_cast<int>(in.size());
+    DWORD flags = MB_ERR_INVALID_CHARS;
+    int n = ::MultiByteToWideChar(cp, flags, in.data(), size, nullptr, 0);
+    if (n == 0 && ::GetLastError() == ERROR_INVALID_FLAGS) {
+      flags = 0;
+      n = ::MultiByteToWideChar(cp, flags, in.data(), size, nullptr, 0);
+    }
+    if (n == 0) return std::nullopt;
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    if (::MultiByteToWideChar(cp, flags, in.data(), size, out.data(), n) != n) return std::nullopt;
+    // Windows reads the bytes a code page leaves undefined (0x81 in 1252) as
+    // the control characters of the same number; they are no characters of
+    // the code page, as on Linux.
+    if (cp != CP_UTF8) {
+      for (const wchar_t c : out) {
+        if (c >= 0x80 && c <= 0x9F) return std::nullopt;
+      }
+    }
+    return out;
+  }
+
+  static std::optional<std::string> FromUtf16(unsigned cp, const std::wstring& in) {
+    const int size = static_cast<int>(in.size());
+    // UTF-8 refuses a lone surrogate by itself; other code pages say when
+    // they put in their default character.
+    const bool utf8 = cp == CP_UTF8;
+    DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL defaulted = FALSE;
+    BOOL* used_default = utf8 ? nullptr : &defaulted;
+    int n = ::WideCharToMultiByte(cp, flags, in.data(), size, nullptr, 0, nullptr, used_default);
+    if (n == 0 && (::GetLastError() == ERROR_INVALID_FLAGS ||
+                   ::GetLastError() == ERROR_INVALID_PARAMETER)) {
+      flags = 0;
+      used_default = nullptr;
+      n = ::WideCharToMultiByte(cp, flags, in.data(), size, nullptr, 0, nullptr, nullptr);
+    }
+    if (n == 0 || defaulted) return std::nullopt;
+    std::string out(static_cast<std::size_t>(n), '\0');
+    if (::WideCharToMultiByte(cp, flags, in.data(), size, out.data(), n, nullptr, used_default) !=
+            n ||
+        defaulted) {
+      return std::nullopt;
+    }
+    return out;
+  }
+
+  unsigned from_, to_;
+};
+
+#else
 
 // One iconv conversion, opened once and usable for many texts.
 class Converter {
@@ -89,6 +184,8 @@ class Converter {
  private:
   iconv_t cd_;
 };
+
+#endif
 
 std::optional<std::string> Convert(const std::string& from, const std::string& to,
                                    std::string_view in) {
@@ -228,7 +325,8 @@ std::string Encoding::Describe() const {
 }
 
 int LegacyCodepage() {
-  const char* v = std::getenv("TREVALO_CODEPAGE");
+  const std::optional<std::string> value = env::Get("TREVALO_CODEPAGE");
+  const char* v = value ? value->c_str() : nullptr;
   if (!v || !*v) return 932;
   char* end = nullptr;
   errno = 0;

@@ -5,32 +5,12 @@
 #include <cstdlib>
 #include <optional>
 
+#include "testing/scoped_env.h"
+
 namespace trevalo {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvVar() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using EnvVar = testing::ScopedEnv;
 
 // "Sub 日本語()" CR LF "' ①" CR LF in CP932; ① (87 40) is a vendor
 // character that strict Shift_JIS lacks.

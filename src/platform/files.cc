@@ -1,11 +1,13 @@
-// File-system helpers over POSIX calls. Every error names the path and the
-// reason the system gave.
+// File-system helpers over POSIX calls (the Windows calls are in
+// files_win.cc). Every error names the path and the reason the system gave.
 #include "platform/files.h"
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +17,8 @@
 #include <filesystem>
 
 namespace trevalo::files {
+
+#ifndef _WIN32
 
 namespace {
 
@@ -192,22 +196,48 @@ std::string ProgramFolder() {
   return DirName(std::string(buf, static_cast<std::size_t>(n)));
 }
 
+std::filesystem::path NativePath(const std::string& path) { return path; }
+
+std::string FromNativePath(const std::filesystem::path& path) { return path.string(); }
+
+#endif  // !_WIN32
+
+namespace {
+
+// Windows takes "\" as well as "/" between the parts of a path.
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+// "C:" alone names the drive's current folder, not its root.
+std::string KeepDriveRoot(std::string p) {
+  if (p.size() == 2 && p[1] == ':') p += '/';
+  return p;
+}
+#else
+constexpr const char* kSeparators = "/";
+bool IsSeparator(char c) { return c == '/'; }
+std::string KeepDriveRoot(std::string p) { return p; }
+#endif
+
+}  // namespace
+
 std::string BaseName(const std::string& path) {
   std::string p = path;
-  while (p.size() > 1 && p.ends_with('/')) p.pop_back();
-  const std::size_t slash = p.rfind('/');
-  return slash == std::string::npos || p == "/" ? p : p.substr(slash + 1);
+  while (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
+  const std::size_t slash = p.find_last_of(kSeparators);
+  return slash == std::string::npos || p.size() == 1 ? p : p.substr(slash + 1);
 }
 
 std::string DirName(const std::string& path) {
   std::string p = path;
-  while (p.size() > 1 && p.ends_with('/')) p.pop_back();
-  const std::size_t slash = p.rfind('/');
+  while (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
+  if (KeepDriveRoot(p) != p) return KeepDriveRoot(p);  // a drive's root is its own parent
+  const std::size_t slash = p.find_last_of(kSeparators);
   if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
+  if (slash == 0) return p.substr(0, 1);
   p.resize(slash);
-  while (p.size() > 1 && p.ends_with('/')) p.pop_back();
-  return p;
+  while (p.size() > 1 && IsSeparator(p.back())) p.pop_back();
+  return KeepDriveRoot(p);
 }
 
 std::string Stem(const std::string& path) {
@@ -222,6 +252,8 @@ std::string Extension(const std::string& path) {
   return dot == std::string::npos || dot == 0 ? "" : base.substr(dot);
 }
 
+#ifndef _WIN32
+
 std::string AbsolutePath(const std::string& path) {
   std::filesystem::path p(path);
   if (p.is_relative()) {
@@ -235,5 +267,7 @@ std::string AbsolutePath(const std::string& path) {
   while (result.size() > 1 && result.ends_with('/')) result.pop_back();
   return result;
 }
+
+#endif  // !_WIN32
 
 }  // namespace trevalo::files

@@ -1,6 +1,8 @@
-// Plain file-system helpers used across the system. Paths use "/".
+// Plain file-system helpers used across the system. Paths use "/" (on Windows
+// "\" is taken too) and are UTF-8 text.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +48,13 @@ std::string BaseName(const std::string& path);    // "a/b.bas" -> "b.bas"
 std::string DirName(const std::string& path);     // "a/b.bas" -> "a"; "b" -> "."
 std::string Stem(const std::string& path);        // "a/b.bas" -> "b"
 std::string Extension(const std::string& path);   // "a/b.bas" -> ".bas"
+// Absolute and without "." or ".." parts (on Windows with "/" between the
+// parts, the drive kept).
 std::string AbsolutePath(const std::string& path);
+
+// For code that uses std::filesystem: our UTF-8 path as the system's path
+// (on Windows UTF-16, whatever the code page), and back (with "/").
+std::filesystem::path NativePath(const std::string& path);
+std::string FromNativePath(const std::filesystem::path& path);
 
 }  // namespace trevalo::files

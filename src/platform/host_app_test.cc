@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/ui.h"
+#include "testing/test_files.h"
 
 namespace trevalo::host {
 namespace {
@@ -16,16 +17,16 @@ namespace fs = std::filesystem;
 class FileSearchTest : public ::testing::Test {
  protected:
   FileSearchTest() {
-    char tmpl[] = "/tmp/trevalo-search-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
+    dir_ = trevalo::testing::MakeTempDir("trevalo-search-");
     for (const char* name : {"b.bas", "A.frm", "c.BAS", "noext", "A.frx"}) {
       files::WriteAtomic(dir_ + "/" + name, name);
     }
-    fs::create_directory(dir_ + "/sub.bas");
+    fs::create_directory(files::NativePath(dir_ + "/sub.bas"));
     files::WriteAtomic(dir_ + "/sub.bas/deep.bas", "deep");
-    fs::create_symlink(dir_ + "/b.bas", dir_ + "/link.bas");
+    // Links are passed over; where the system makes none there is none to pass.
+    trevalo::testing::MakeSymlink(dir_ + "/b.bas", dir_ + "/link.bas");
   }
-  ~FileSearchTest() override { fs::remove_all(dir_); }
+  ~FileSearchTest() override { fs::remove_all(files::NativePath(dir_)); }
 
   std::vector<std::string> Found(const FileSearch& search) const {
     std::vector<std::string> out;

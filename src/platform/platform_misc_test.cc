@@ -2,15 +2,22 @@
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include "platform/wide.h"
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
 
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/registry.h"
+#include "testing/scoped_env.h"
+#include "testing/test_files.h"
 
 namespace trevalo {
 namespace {
@@ -22,39 +29,30 @@ class Env {
  public:
   ~Env() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) {
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      } else {
-        unsetenv(it->first.c_str());
-      }
+      env::Set(it->first.c_str(), it->second);
     }
   }
   void Set(const std::string& name, const char* value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) {
-      setenv(name.c_str(), value, 1);
-    } else {
-      unsetenv(name.c_str());
-    }
+    saved_.emplace_back(name, env::Get(name.c_str()));
+    env::Set(name.c_str(), value ? std::optional<std::string>(value) : std::nullopt);
   }
 
  private:
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-class PlatformTest : public testing::Test {
+class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "trevalo-platform-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = trevalo::testing::MakeTempDir("trevalo-platform-");
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { fs::remove_all(files::NativePath(dir_)); }
 
   std::vector<std::string> DirEntries() {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(files::NativePath(dir_))) {
+      names.push_back(files::FromNativePath(e.path().filename()));
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -68,19 +66,45 @@ using FilesTest = PlatformTest;
 TEST_F(FilesTest, WriteAtomicReplacesWholeAndKeepsMode) {
   const std::string path = dir_ + "/a.ini";
   files::WriteAtomic(path, "first");
+#ifndef _WIN32
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+#endif
   files::WriteAtomic(path, std::string("second\0with nul", 15));
   EXPECT_EQ(files::ReadBytes(path), std::string("second\0with nul", 15));
+#ifndef _WIN32
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
   EXPECT_EQ(DirEntries(), std::vector<std::string>{"a.ini"});  // no temp file left
 
+#ifndef _WIN32
   // Through a link the file it names is replaced and the link stays.
   fs::create_symlink("a.ini", dir_ + "/link.ini");
   files::WriteAtomic(dir_ + "/link.ini", "third");
   EXPECT_TRUE(fs::is_symlink(dir_ + "/link.ini"));
   EXPECT_EQ(files::ReadBytes(path), "third");
+#endif
+}
+
+// File names cross the system boundary whole, whatever the system's code
+// page: a Japanese folder and file are made, written, listed, renamed and
+// removed.
+TEST_F(FilesTest, JapaneseFolderAndFileNames) {
+  const std::string folder = dir_ + "/予算 フォルダ";
+  files::MakeDirectory(folder);
+  EXPECT_TRUE(files::IsDirectory(folder));
+  files::WriteAtomic(folder + "/集計.bas", "x");
+  files::WriteAtomic(folder + "/集計.bas", "y");
+  EXPECT_EQ(files::ReadBytes(folder + "/集計.bas"), "y");
+  EXPECT_EQ(files::ListFiles(folder), std::vector<std::string>{folder + "/集計.bas"});
+  files::Rename(folder + "/集計.bas", folder + "/合計.bas");
+  EXPECT_TRUE(files::IsRegularFile(folder + "/合計.bas"));
+  EXPECT_FALSE(files::Exists(folder + "/集計.bas"));
+  EXPECT_EQ(files::AbsolutePath(folder + "/./合計.bas"), folder + "/合計.bas");
+  EXPECT_EQ(files::FromNativePath(files::NativePath(folder)), folder);
+  EXPECT_TRUE(files::RemoveFile(folder + "/合計.bas"));
+  EXPECT_TRUE(files::RemoveDirectory(folder));
 }
 
 TEST_F(FilesTest, FailedWritesSayWhereAndLeaveNothingBehind) {
@@ -115,9 +139,13 @@ TEST_F(FilesTest, ListFilesGivesRegularFilesByName) {
   for (const char* name : {"b.bas", "B.cls", "a.frm", "日本.bas"}) {
     files::WriteAtomic(dir_ + "/" + name, "");
   }
-  fs::create_directory(dir_ + "/folder");
-  fs::create_symlink(dir_ + "/a.frm", dir_ + "/link.frm");
-  fs::create_symlink(dir_ + "/folder", dir_ + "/linkdir");
+  fs::create_directory(files::NativePath(dir_ + "/folder"));
+  const bool links = trevalo::testing::MakeSymlink(dir_ + "/a.frm", dir_ + "/link.frm") &&
+                     trevalo::testing::MakeSymlink(dir_ + "/folder", dir_ + "/linkdir");
+#ifndef _WIN32
+  ASSERT_TRUE(links);
+#endif
+  (void)links;
   const std::vector<std::string> expected = {dir_ + "/B.cls", dir_ + "/a.frm", dir_ + "/b.bas",
                                              dir_ + "/日本.bas"};
   EXPECT_EQ(files::ListFiles(dir_), expected);
@@ -139,6 +167,30 @@ TEST(FilesPathTest, PathParts) {
       {"a.d/.hidden", ".hidden", "a.d", ".hidden", ""},
       {"d/日本語.frm", "日本語.frm", "d", "日本語", ".frm"},
   };
+#ifdef _WIN32
+  // Windows paths: "\\" between the parts as well, and the drive's root.
+  const Case windows_cases[] = {
+      {"C:\\x\\b.bas", "b.bas", "C:\\x", "b", ".bas"},
+      {"C:/x\\y/日本.frm", "日本.frm", "C:/x\\y", "日本", ".frm"},
+      {"C:/b.cls", "b.cls", "C:/", "b", ".cls"},
+      {"C:/", "C:", "C:/", "C:", ""},  // the root is its own folder
+  };
+  for (const auto& c : windows_cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(files::BaseName(c.path), c.base);
+    EXPECT_EQ(files::DirName(c.path), c.dir);
+    EXPECT_EQ(files::Stem(c.path), c.stem);
+    EXPECT_EQ(files::Extension(c.path), c.ext);
+  }
+  EXPECT_EQ(files::AbsolutePath("C:\\x\\.\\y\\\\z\\"), "C:/x/y/z");
+  EXPECT_EQ(files::AbsolutePath("C:/"), "C:/");
+  EXPECT_EQ(files::AbsolutePath("not/../there.ini"),
+            files::FromNativePath(fs::current_path()) + "/there.ini");
+  wchar_t exe[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
+  EXPECT_EQ(files::ProgramFolder(), files::DirName(files::FromNativePath(exe)));
+  return;
+#endif
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(files::BaseName(c.path), c.base);
@@ -150,7 +202,9 @@ TEST(FilesPathTest, PathParts) {
   EXPECT_EQ(files::AbsolutePath("not/../there.ini"), cwd + "/there.ini");
   EXPECT_EQ(files::AbsolutePath("/x/./y//z/"), "/x/y/z");
   EXPECT_EQ(files::AbsolutePath("/"), "/");
+#ifndef _WIN32
   EXPECT_EQ(files::ProgramFolder(), files::DirName(files::AbsolutePath(program_invocation_name)));
+#endif
 }
 
 TEST(ClockTest, SourceDateEpochPinsLocalTime) {
@@ -184,7 +238,7 @@ TEST(ClockTest, SourceDateEpochPinsLocalTime) {
 using RegistryTest = PlatformTest;
 
 TEST_F(RegistryTest, ValuesPersistInTheUsersStore) {
-  env_.Set("XDG_CONFIG_HOME", dir_.c_str());
+  env_.Set(trevalo::testing::kConfigHomeVariable, dir_.c_str());
   using registry::Hive;
   const std::string key = "Software\\Trevalo\\Addin";
   EXPECT_FALSE(registry::Query(Hive::kCurrentUser, key, "LoadBehavior"));
@@ -193,7 +247,9 @@ TEST_F(RegistryTest, ValuesPersistInTheUsersStore) {
   ASSERT_TRUE(registry::Set(Hive::kCurrentUser, key, "", {registry::kRegSz, "a=b:c 日本 "}));
   ASSERT_TRUE(registry::Set(Hive::kCurrentUser, key, "loadbehavior", {registry::kRegDword, "0"}));
   EXPECT_TRUE(fs::is_regular_file(dir_ + "/trevalo/registry.ini"));
+#ifndef _WIN32
   EXPECT_EQ(fs::status(dir_ + "/trevalo").permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
 
   const auto v = registry::Query(Hive::kCurrentUser, "SOFTWARE\\trevalo\\addin", "LOADBEHAVIOR");
   ASSERT_TRUE(v);
@@ -218,17 +274,24 @@ TEST_F(RegistryTest, ValuesPersistInTheUsersStore) {
 }
 
 TEST_F(RegistryTest, AppPathsNamesTheInstallFolder) {
-  env_.Set("XDG_CONFIG_HOME", dir_.c_str());
+  env_.Set(trevalo::testing::kConfigHomeVariable, dir_.c_str());
   using registry::Hive;
+#ifdef _WIN32
+  const char* kHome = "C:/opt/trevalo";
+  const char* kHomeSlash = "C:\\opt\\trevalo\\";
+#else
+  const char* kHome = "/opt/trevalo";
+  const char* kHomeSlash = "/opt/trevalo/";
+#endif
   const auto app_path = [] {
     const auto v = registry::Query(Hive::kLocalMachine, registry::kAppPathsKey, "");
     return v ? std::optional<std::string>(v->data) : std::nullopt;
   };
 
-  env_.Set("TREVALO_HOME", "/opt/trevalo");
-  EXPECT_EQ(app_path(), "/opt/trevalo/trevalo.DLL");
-  env_.Set("TREVALO_HOME", "/opt/trevalo/");
-  EXPECT_EQ(app_path(), "/opt/trevalo/trevalo.DLL");
+  env_.Set("TREVALO_HOME", kHome);
+  EXPECT_EQ(app_path(), std::string(kHome) + "/trevalo.DLL");
+  env_.Set("TREVALO_HOME", kHomeSlash);
+  EXPECT_EQ(app_path(), std::string(kHome) + "/trevalo.DLL");
   env_.Set("TREVALO_HOME", "");
   EXPECT_EQ(app_path(), std::nullopt);
 
@@ -239,18 +302,19 @@ TEST_F(RegistryTest, AppPathsNamesTheInstallFolder) {
   if (files::IsRegularFile(program + "/trevalo.ini")) {
     EXPECT_EQ(*found, program + "/trevalo.DLL");
   } else {
-    EXPECT_TRUE(found->starts_with("/") && found->ends_with("/trevalo.DLL")) << *found;
+    EXPECT_TRUE(files::NativePath(*found).is_absolute() && found->ends_with("/trevalo.DLL"))
+        << *found;
   }
 
   // Not stored, and not in other hives; other values of the key are.
-  env_.Set("TREVALO_HOME", "/opt/trevalo");
+  env_.Set("TREVALO_HOME", kHome);
   ASSERT_TRUE(registry::Set(Hive::kLocalMachine, registry::kAppPathsKey, "", {1, "/elsewhere"}));
   ASSERT_TRUE(registry::Set(Hive::kLocalMachine, registry::kAppPathsKey, "Path", {1, "/p"}));
-  EXPECT_EQ(app_path(), "/opt/trevalo/trevalo.DLL");
+  EXPECT_EQ(app_path(), std::string(kHome) + "/trevalo.DLL");
   EXPECT_FALSE(registry::Query(Hive::kCurrentUser, registry::kAppPathsKey, ""));
   const auto values = registry::Values(Hive::kLocalMachine, registry::kAppPathsKey);
   ASSERT_EQ(values.size(), 2u);
-  EXPECT_EQ(values[0].second.data, "/opt/trevalo/trevalo.DLL");
+  EXPECT_EQ(values[0].second.data, std::string(kHome) + "/trevalo.DLL");
   EXPECT_EQ(values[1].first, "Path");
 }
 

@@ -4,7 +4,11 @@
 // that has not changed since it was last read is answered from memory.
 #include "platform/profile.h"
 
+#ifdef _WIN32
+#include "platform/wide.h"
+#else
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -176,35 +180,79 @@ namespace {
 // the times (the change time cannot be set back by anyone), a replacement by
 // rename changes the inode.
 struct FileStamp {
-  dev_t device;
-  ino_t inode;
-  off_t size;
+  std::uint64_t device;
+  std::uint64_t inode;
+  std::uint64_t size;
   std::int64_t modified_ns;
   std::int64_t changed_ns;
   bool operator==(const FileStamp&) const = default;
 };
 
+// Whether a read that starts at `now_ns` may be kept: a file written in the
+// same tick of the file system's clock as our read could be written again
+// with the same times and size, so only a file that has stood still for
+// longer than a tick is remembered (a file system whose times carry no
+// fractions of a second may tick once in two seconds).
+bool Settled(const FileStamp& stamp, std::int64_t now_ns) {
+  const bool coarse =
+      stamp.modified_ns % 1000000000 == 0 && stamp.changed_ns % 1000000000 == 0;
+  const std::int64_t tick = coarse ? 2100000000 : 100000000;
+  return std::max(stamp.modified_ns, stamp.changed_ns) < now_ns - tick;
+}
+
+#ifdef _WIN32
+
+// Windows times count 100 ns from 1601; taken from 1970 on, in nanoseconds,
+// they fit the same 64 bits as on Linux.
+std::int64_t Nanoseconds(std::int64_t ticks) { return (ticks - 116444736000000000) * 100; }
+std::int64_t Nanoseconds(const FILETIME& t) {
+  return Nanoseconds(static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime));
+}
+
+// The file's stamp: its volume and file index stand for device and inode,
+// its last write and change times for the two times.
+std::optional<FileStamp> StampOf(const std::string& path, bool* settled) {
+  FILETIME now{};
+  ::GetSystemTimePreciseAsFileTime(&now);
+  const HANDLE h = ::CreateFileW(wide::Widen(path).c_str(), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic{};
+  const bool ok = ::GetFileInformationByHandle(h, &info) &&
+                  ::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic);
+  ::CloseHandle(h);
+  if (!ok || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  FileStamp stamp{info.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                  (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                  Nanoseconds(info.ftLastWriteTime), Nanoseconds(basic.ChangeTime.QuadPart)};
+  *settled = Settled(stamp, Nanoseconds(now));
+  return stamp;
+}
+
+#else
+
 std::int64_t Nanoseconds(const timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// The file's stamp, and whether a read that starts now may be kept: a file
-// written in the same tick of the file system's clock as our read could be
-// written again with the same times and size, so only a file that has stood
-// still for longer than a tick is remembered (a file system whose times carry
-// no fractions of a second may tick once in two seconds).
+// The file's stamp, and whether a read that starts now may be kept.
 std::optional<FileStamp> StampOf(const std::string& path, bool* settled) {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  FileStamp stamp{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim),
+  FileStamp stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                  static_cast<std::uint64_t>(st.st_size), Nanoseconds(st.st_mtim),
                   Nanoseconds(st.st_ctim)};
-  const bool coarse = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
-  const std::int64_t tick = coarse ? 2100000000 : 100000000;
-  *settled = std::max(stamp.modified_ns, stamp.changed_ns) < Nanoseconds(now) - tick;
+  *settled = Settled(stamp, Nanoseconds(now));
   return stamp;
 }
+
+#endif
 
 // Sections read from files that were unchanged since: per file, its stamp
 // and the reads made of that state. Each thread keeps its own, so that the

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#ifdef _WIN32
+#include "platform/wide.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -13,21 +17,20 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "testing/test_files.h"
 
 namespace trevalo::profile {
 namespace {
 
 using Entries = std::vector<std::string>;
 
-class ProfileTest : public testing::Test {
+class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "trevalo-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = trevalo::testing::MakeTempDir("trevalo-profile-");
     path_ = dir_ + "/t.ini";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override { std::filesystem::remove_all(files::NativePath(dir_)); }
 
   void Put(const std::string& bytes) { files::WriteAtomic(path_, bytes); }
   std::string Bytes() { return files::ReadBytes(path_); }
@@ -58,6 +61,17 @@ TEST_F(ProfileTest, ReadsTheFirstMatchingSectionInFileOrder) {
 // Rewrites the file where it stands (same inode), then puts its modification
 // time back: only the change time and the content tell the new state apart.
 void RewriteInPlaceKeepingTime(const std::string& path, const std::string& bytes) {
+#ifdef _WIN32
+  const HANDLE h = ::CreateFileW(wide::Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME created, accessed, written;
+  ASSERT_TRUE(::GetFileTime(h, &created, &accessed, &written));
+  DWORD n = 0;
+  ASSERT_TRUE(::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr));
+  ASSERT_TRUE(::SetFileTime(h, &created, &accessed, &written));
+  ::CloseHandle(h);
+#else
   struct stat before;
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
   {
@@ -66,6 +80,7 @@ void RewriteInPlaceKeepingTime(const std::string& path, const std::string& bytes
   }
   const timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+#endif
 }
 
 // Reads are answered from memory only while the file is unchanged: every way
@@ -106,7 +121,7 @@ TEST_F(ProfileTest, AnyLineEndingReads) {
   for (const char* text : {"[S]\na=1\nb=2\n", "[S]\ra=1\rb=2", "[S]\r\na=1\nb=2\r"}) {
     Put(text);
     EXPECT_EQ(ReadSection(path_, "s").entries, (Entries{"a=1", "b=2"}))
-        << testing::PrintToString(std::string(text));
+        << ::testing::PrintToString(std::string(text));
   }
 }
 
@@ -191,7 +206,7 @@ TEST_F(ProfileTest, WriteAppendsAMissingSectionInTheFileStyle) {
   for (const auto& c : cases) {
     Put(c.before);
     ASSERT_TRUE(WriteSection(path_, "B", {"y=2"}));
-    EXPECT_EQ(Bytes(), c.after) << testing::PrintToString(c.before);
+    EXPECT_EQ(Bytes(), c.after) << ::testing::PrintToString(c.before);
   }
   std::filesystem::remove(path_);
   ASSERT_TRUE(WriteSection(path_, "S", {"k=日本"}));
@@ -221,7 +236,7 @@ TEST_F(ProfileTest, RefusesWhatWouldNotReadBackAsWritten) {
   const Entries bad[] = {{"a=1\r\nb=2"}, {"a\n"}, {"[T]"}, {"; x"}, {""}, {"  "},
                          {std::string("a\0b", 3)}};
   for (const auto& entries : bad) {
-    EXPECT_FALSE(WriteSection(path_, "S", entries)) << testing::PrintToString(entries);
+    EXPECT_FALSE(WriteSection(path_, "S", entries)) << ::testing::PrintToString(entries);
   }
   for (const char* section : {"", "a]b", "a\nb", " S"}) {
     EXPECT_FALSE(WriteSection(path_, section, {"k=2"})) << section;

@@ -3,13 +3,20 @@
 // the user's, one section per key and one "name=type:data" entry per value.
 #include "platform/registry.h"
 
+#ifdef _WIN32
+#include <shlobj.h>
+
+#include "platform/wide.h"
+#else
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -41,21 +48,47 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+#ifdef _WIN32
+
+// On Windows the user's application-data folder (%APPDATA%): the stand-in
+// never touches the real registry, whose add-in keys the real editor would
+// act on.
+std::string ConfigFolder() {
+  if (const auto appdata = env::Get("APPDATA"); appdata && !appdata->empty()) {
+    return files::FromNativePath(files::NativePath(*appdata)) + "/trevalo";
+  }
+  std::string folder;
+  PWSTR path = nullptr;
+  if (::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path) == S_OK) {
+    folder = wide::Narrow(path);
+  }
+  ::CoTaskMemFree(path);
+  return files::FromNativePath(files::NativePath(folder)) + "/trevalo";
+}
+
+// Makes the folder and any missing parents.
+bool MakeFolders(const std::string& path) {
+  if (files::IsDirectory(path)) return true;
+  const std::string parent = files::DirName(path);
+  if (parent != path && !MakeFolders(parent)) return false;
+  return ::CreateDirectoryW(wide::Widen(path).c_str(), nullptr) || files::IsDirectory(path);
+}
+
+#else
+
 std::string ConfigFolder() {
   // A relative XDG_CONFIG_HOME is invalid by its own rules and is ignored.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-    return std::string(xdg) + "/trevalo";
+  if (const auto xdg = env::Get("XDG_CONFIG_HOME"); xdg && xdg->starts_with('/')) {
+    return *xdg + "/trevalo";
   }
   std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    home = h;
+  if (const auto h = env::Get("HOME"); h && !h->empty()) {
+    home = *h;
   } else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) {
     home = pw->pw_dir;
   }
   return home + "/.config/trevalo";
 }
-
-std::string StorePath() { return ConfigFolder() + "/registry.ini"; }
 
 // Makes the folder and any missing parents (mode 0700: the values are the
 // user's own).
@@ -65,6 +98,10 @@ bool MakeFolders(const std::string& path) {
   if (parent != path && !MakeFolders(parent)) return false;
   return ::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && files::IsDirectory(path));
 }
+
+#endif
+
+std::string StorePath() { return ConfigFolder() + "/registry.ini"; }
 
 std::string Section(Hive hive, const std::string& key) {
   return std::string(HiveName(hive)) + "\\" + key;
@@ -106,12 +143,12 @@ bool HoldsSettings(const std::string& folder) {
 // installed program, relative to it and then as configured at build time;
 // else the program's folder, where the add-in will report the file missing.
 std::optional<std::string> InstallFolder() {
-  if (const char* home = std::getenv("TREVALO_HOME")) {
-    if (!*home) return std::nullopt;
+  if (const auto home = env::Get("TREVALO_HOME")) {
+    if (home->empty()) return std::nullopt;
     try {
-      return files::AbsolutePath(home);
+      return files::AbsolutePath(*home);
     } catch (const files::FileError&) {
-      return std::string(home);  // no working folder to resolve it against
+      return *home;  // no working folder to resolve it against
     }
   }
   const std::string program = files::ProgramFolder();

@@ -3,6 +3,9 @@
 // another user's folder or a planted link would let them read or swap files.
 #include "platform/temp.h"
 
+// The Windows side is in temp_win.cc.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/env.h"
 #include "platform/files.h"
 
 namespace trevalo::temp {
@@ -20,8 +24,8 @@ namespace trevalo::temp {
 using files::FileError;
 
 std::string TempFolder() {
-  if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir && *tmpdir) {
-    std::string folder = tmpdir;
+  if (const auto tmpdir = env::Get("TMPDIR"); tmpdir && !tmpdir->empty()) {
+    std::string folder = *tmpdir;
     if (!folder.ends_with('/')) folder += '/';
     return folder;
   }
@@ -78,3 +82,5 @@ std::string CreateUniqueFile(const std::string& folder, const std::string& prefi
 }
 
 }  // namespace trevalo::temp
+
+#endif  // !_WIN32

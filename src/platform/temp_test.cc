@@ -2,35 +2,42 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include "platform/wide.h"
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
 
+#include "platform/env.h"
 #include "platform/files.h"
+#include "testing/test_files.h"
 
 namespace trevalo::temp {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempTest : public testing::Test {
+class TempTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = testing::TempDir() + "trevalo-temp-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = trevalo::testing::MakeTempDir("trevalo-temp-");
+#ifdef _WIN32
+    wchar_t user[257];
+    DWORD size = 257;
+    ASSERT_TRUE(::GetUserNameW(user, &size));
+    own_ = dir_ + "/trevalo-" + files::FromNativePath(user);
+#else
     own_ = dir_ + "/trevalo-" + std::to_string(geteuid());
-    if (const char* t = std::getenv("TMPDIR")) tmpdir_ = t;
+#endif
+    tmpdir_ = env::Get("TMPDIR");
   }
   void TearDown() override {
-    if (tmpdir_) {
-      setenv("TMPDIR", tmpdir_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    fs::remove_all(dir_);
+    env::Set("TMPDIR", tmpdir_);
+    fs::remove_all(files::NativePath(dir_));
   }
 
   // The FileError message of OwnFolderIn(dir_), or "" when it succeeded.
@@ -46,6 +53,38 @@ class TempTest : public testing::Test {
   std::string dir_, own_;
   std::optional<std::string> tmpdir_;
 };
+
+#ifdef _WIN32
+
+// Windows gives each user a temporary folder of their own; it is used as
+// the system names it, with "/" between the parts.
+TEST_F(TempTest, TmpdirWinsAndEndsInASlash) {
+  env::Set("TMPDIR", "C:/x/y");
+  EXPECT_EQ(TempFolder(), "C:/x/y/");
+  env::Set("TMPDIR", "C:\\x\\y\\");
+  EXPECT_EQ(TempFolder(), "C:\\x\\y\\");
+  env::Set("TMPDIR", std::nullopt);
+  wchar_t buf[MAX_PATH + 2];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 2, buf);
+  ASSERT_GT(n, 0u);
+  std::string system = files::FromNativePath(std::wstring(buf, n));
+  if (!system.ends_with('/')) system += '/';
+  EXPECT_EQ(TempFolder(), system);
+  EXPECT_TRUE(files::IsDirectory(TempFolder()));
+  env::Set("TMPDIR", "");
+  EXPECT_EQ(TempFolder(), system);
+}
+
+TEST_F(TempTest, OwnFolderIsMadeAndRefusedWhenAFileStandsThere) {
+  EXPECT_EQ(OwnFolderIn(dir_), own_ + "/");
+  EXPECT_TRUE(files::IsDirectory(own_));
+  EXPECT_EQ(OwnFolderIn(dir_ + "/"), own_ + "/");  // and is used again
+  ASSERT_TRUE(files::RemoveDirectory(own_));
+  files::WriteAtomic(own_, "");
+  EXPECT_NE(OwnFolderError().find("not a folder"), std::string::npos);
+}
+
+#else
 
 TEST_F(TempTest, TmpdirWinsAndEndsInASlash) {
   setenv("TMPDIR", "/x/y", 1);
@@ -91,6 +130,8 @@ TEST_F(TempTest, OwnFolderRefusesWhatIsNotSafe) {
   }
 }
 
+#endif  // _WIN32
+
 TEST_F(TempTest, UniqueFilesAreNewEmptyAndPrivate) {
   const std::string a = CreateUniqueFile(dir_, "vbp");
   const std::string b = CreateUniqueFile(dir_ + "/", "vbp");
@@ -103,11 +144,13 @@ TEST_F(TempTest, UniqueFilesAreNewEmptyAndPrivate) {
     EXPECT_TRUE(number.size() >= 1 && number.size() <= 4 && number[0] != '0' &&
                 number.find_first_not_of("0123456789ABCDEF") == std::string::npos)
         << path;
+    EXPECT_TRUE(files::IsRegularFile(path));
+    EXPECT_EQ(files::ReadBytes(path), "");
+#ifndef _WIN32
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_size, 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
   }
   EXPECT_THROW(CreateUniqueFile(dir_ + "/missing", "vbp"), files::FileError);
 }

@@ -19,8 +19,13 @@ using ::trevalo::testing::ScopedEnv;
 
 TEST(SettingsFileTest, InstallFolderIsTheAddInPathWithoutItsFileName) {
   {
+#ifdef _WIN32
+    ScopedEnv home("TREVALO_HOME", "C:\\opt\\Trevalo");
+    EXPECT_EQ(qv_InstallFolder(), "C:/opt/Trevalo");
+#else
     ScopedEnv home("TREVALO_HOME", "/opt/Trevalo");
     EXPECT_EQ(qv_InstallFolder(), "/opt/Trevalo");
+#endif
   }
   {
     // An unusable registry value gives the empty folder.

@@ -5,15 +5,15 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "settings/settings_file.h"
+#include "testing/test_files.h"
 
 namespace trevalo::testing {
 
 TestEditor::TestEditor() {
-  char tmpl[] = "/tmp/trevalo-test-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-  dir = tmpl;
+  dir = MakeTempDir("trevalo-test-");
   // The passes' tests check their literal output: lines are stored as given.
   vbe.SetRendering(RenderMode::kNone);
   project = &vbe.AddProject("Project1", dir + "/Book1.xls");
@@ -27,7 +27,7 @@ TestEditor::~TestEditor() {
   if (qv_VBE == &vbe) qv_VBE = nullptr;
   qv_IniPath.clear();
   std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  std::filesystem::remove_all(files::NativePath(dir), ec);
 }
 
 VBComponent& TestEditor::AddModule(const std::string& name, const std::vector<std::string>& lines,
@@ -56,7 +56,7 @@ std::vector<std::string> TestEditor::Lines(const std::string& name) const {
 
 void TestEditor::WriteSettings(const std::vector<std::string>& user,
                                const std::vector<std::string>& defaults) {
-  std::filesystem::remove(qv_IniPath);
+  std::filesystem::remove(files::NativePath(qv_IniPath));
   if (!user.empty() && !profile::WriteSection(qv_IniPath, "UserSection", user)) {
     throw std::runtime_error("cannot write test settings");
   }

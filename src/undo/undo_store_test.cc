@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
 #include "platform/files.h"
 #include "testing/test_editor.h"
 
@@ -21,19 +22,13 @@ namespace fs = std::filesystem;
 class UndoStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("TMPDIR")) old_tmpdir_ = old;
+    old_tmpdir_ = env::Get("TMPDIR");
     temp_ = ed_.dir + "/tmp";
-    fs::create_directory(temp_);
-    setenv("TMPDIR", temp_.c_str(), 1);
+    fs::create_directory(files::NativePath(temp_));
+    env::Set("TMPDIR", temp_);
     qv_ResetUndoStore();
   }
-  void TearDown() override {
-    if (old_tmpdir_) {
-      setenv("TMPDIR", old_tmpdir_->c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-  }
+  void TearDown() override { env::Set("TMPDIR", old_tmpdir_); }
 
   std::string StorePath() const { return temp_ + "/TrevaloU.ini"; }
   std::string Store() const { return files::ReadBytes(StorePath()); }
@@ -48,7 +43,7 @@ TEST_F(UndoStoreTest, ResetLeavesAnEmptyStoreAndNoStrayFile) {
   qv_ResetUndoStore();
   EXPECT_EQ(Store(), "");
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(temp_)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(temp_)) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"TrevaloU.ini"});
 }
 
