@@ -53,4 +53,7 @@ std::string Encode(std::string_view utf8, const Encoding& enc);
 // first character that cannot.
 bool CanEncode(std::string_view utf8, const Encoding& enc, std::string* bad_char = nullptr);
 
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 }  // namespace trevalo
