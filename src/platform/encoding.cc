@@ -51,6 +51,13 @@ class Converter {
     return FromUtf16(to_, *utf16);
   }
 
+  // True when the whole of `in` converts to exactly `expected`. The system
+  // calls convert whole texts, so this one holds the result once.
+  bool RunGives(std::string_view in, std::string_view expected) {
+    const auto out = Run(in);
+    return out && *out == expected;
+  }
+
  private:
   // "UTF-8" or "CP" followed by the number.
   static unsigned CodepageNumber(const std::string& name) {
