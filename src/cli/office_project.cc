@@ -5,8 +5,6 @@
 // own Attribute lines as stored, and only its code is taken from the editor.
 #include "cli/office_project.h"
 
-#include "cli/format_inputs.h"
-
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -22,6 +20,7 @@
 #include "office/codepage.h"
 #include "office/office_document.h"
 #include "office/office_error.h"
+#include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "settings/settings_file.h"
@@ -77,14 +76,7 @@ std::string AttributeName(std::string_view line) {
 
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (unsigned char c : bytes) AppendUtf8(out, c);
   return out;
 }
 

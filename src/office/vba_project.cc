@@ -10,6 +10,7 @@
 #include "office/codepage.h"
 #include "office/office_error.h"
 #include "office/ovba_compression.h"
+#include "platform/encoding.h"
 
 namespace trevalo::office {
 
@@ -30,14 +31,7 @@ bool IEquals(std::string_view a, std::string_view b) {
 std::string Text(std::string_view bytes, int codepage) {
   if (auto t = DecodeCodepage(bytes, codepage)) return *t;
   std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (unsigned char c : bytes) AppendUtf8(out, c);
   return out;
 }
 
