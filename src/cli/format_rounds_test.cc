@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "addin/commands.h"
@@ -16,6 +15,7 @@
 #include "platform/text.h"
 #include "settings/settings_file.h"
 #include "testing/format_harness.h"
+#include "testing/scoped_env.h"
 #include "testing/test_editor.h"
 #include "testing/vba_generator.h"
 
@@ -85,10 +85,15 @@ std::vector<std::vector<FormattingPass>> PassLists(bool single_passes) {
   return lists;
 }
 
+// The template comment's stamp takes the minute; a slow run (the sanitizer
+// build) crosses minutes between the two formats, so the clock stands still.
+constexpr const char* kFixedTime = "1700000000";
+
 // Every module with every settings and pass list: leaving the settled
 // procedures out must give the very bytes of clicking on all of them.
 void ExpectSameWithAndWithoutSkipping(
     const std::vector<std::pair<std::string, std::string>>& modules, bool single_passes) {
+  testing::ScopedEnv fixed_time("SOURCE_DATE_EPOCH", kFixedTime);
   testing::TestEditor e;
   const auto settings = SettingsTable();
   for (std::size_t s = 0; s < settings.size(); ++s) {
@@ -142,10 +147,11 @@ TEST(FormatRoundsTest, SkippingChangesNoResultOnGeneratedModules) {
   ExpectSameWithAndWithoutSkipping(modules, false);
 
   // The benchmark's own settings files, as written.
+  testing::ScopedEnv fixed_time("SOURCE_DATE_EPOCH", kFixedTime);
   testing::TestEditor e;
   for (const std::string& ini :
        {bench::FactorySettings(kSource), bench::AllOptionsSettings(kSource)}) {
-    std::ofstream(qv_IniPath, std::ios::binary) << ini;
+    files::WriteAtomic(e.dir + "/trevalo.ini", ini);
     for (const auto& [where, bytes] : modules) {
       ASSERT_EQ(Format(e, bytes, where, {qv_RunAll}, false),
                 Format(e, bytes, where, {qv_RunAll}, true))
