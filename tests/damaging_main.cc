@@ -6,13 +6,11 @@
 // the comment "' lost" is cut from its line, and a line "' grow" gets one
 // more blank line after it each time, so that the module never stops changing.
 #include <string>
-#include <vector>
 
 #include "cli/cli.h"
 #include "cli/format_command.h"
 #include "editor/code_module.h"
 #include "formatter/locator.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -37,12 +35,5 @@ void Damage(const std::string& name, long /*line*/) {
 
 int main(int argc, char** argv) {
   trevalo::cli::SetPassAfterEachClickForTesting(Damage);
-  // As the real program starts (src/cli/main.cc): binary streams, UTF-8
-  // arguments.
-  trevalo::console::Prepare();
-  std::vector<std::string> args = trevalo::console::Arguments(argc, argv);
-  std::vector<char*> pointers;
-  for (std::string& a : args) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  return trevalo::cli::Main(static_cast<int>(args.size()), pointers.data());
+  return trevalo::cli::ProgramMain(argc, argv);
 }

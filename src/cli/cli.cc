@@ -4,6 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "addin/registration.h"
 #include "addin/version.h"
@@ -12,6 +14,7 @@
 #include "cli/project_commands.h"
 #include "cli/session.h"
 #include "cli/shell_command.h"
+#include "platform/console.h"
 
 namespace trevalo::cli {
 
@@ -300,6 +303,15 @@ int Main(int argc, char** argv) {
     return kBadUsage;
   }
   return kBadUsage;
+}
+
+int ProgramMain(int argc, char** argv) {
+  console::Prepare();
+  std::vector<std::string> args = console::Arguments(argc, argv);
+  std::vector<char*> pointers;
+  for (std::string& a : args) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  return Main(static_cast<int>(args.size()), pointers.data());
 }
 
 }  // namespace trevalo::cli

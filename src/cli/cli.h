@@ -7,4 +7,8 @@ namespace trevalo::cli {
 // changes, 2 bad usage or input).
 int Main(int argc, char** argv);
 
+// The program's own main: makes the standard streams binary, reads the
+// arguments as UTF-8 (from the system's wide ones on Windows), then Main.
+int ProgramMain(int argc, char** argv);
+
 }  // namespace trevalo::cli

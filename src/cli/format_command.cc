@@ -27,6 +27,7 @@
 #include "formatter/passes.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/threads.h"
 #include "settings/settings_file.h"
 
 namespace trevalo::cli {
@@ -263,19 +264,10 @@ void RunJob(FormatJob& job, const FormatOptions& o, const std::vector<Formatting
 // nothing is printed until all are done.
 void RunJobs(std::vector<FormatJob>& jobs, const FormatOptions& o,
              const std::vector<FormattingPass>& passes, unsigned workers) {
-  if (workers <= 1) {
-    for (FormatJob& job : jobs) RunJob(job, o, passes);
-    return;
-  }
   std::atomic<std::size_t> next{0};
-  std::vector<std::thread> threads;
-  threads.reserve(workers);
-  for (unsigned w = 0; w < workers; ++w) {
-    threads.emplace_back([&] {
-      for (std::size_t i = next++; i < jobs.size(); i = next++) RunJob(jobs[i], o, passes);
-    });
-  }
-  for (std::thread& t : threads) t.join();
+  threads::RunOnThreads(workers, [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) RunJob(jobs[i], o, passes);
+  });
 }
 
 // Refuses the run unless every settings file that applies can be read:

@@ -59,19 +59,32 @@ class Converter {
   }
 
  private:
-  // "UTF-8" or "CP" followed by the number.
+  // The code page behind a converter name: "UTF-8", "UTF-16LE", "MACINTOSH"
+  // or "CP" followed by the number.
+  static constexpr unsigned kUtf16Le = 1200;
   static unsigned CodepageNumber(const std::string& name) {
     if (name == "UTF-8") return CP_UTF8;
+    if (name == "UTF-16LE") return kUtf16Le;
+    if (name == "MACINTOSH") return 10000;
     if (name.size() > 2 && name.compare(0, 2, "CP") == 0) {
       return static_cast<unsigned>(std::strtoul(name.c_str() + 2, nullptr, 10));
     }
     return 0;
   }
-  static bool Usable(unsigned cp) { return cp != 0 && ::IsValidCodePage(cp); }
+  static bool Usable(unsigned cp) { return cp == kUtf16Le || (cp != 0 && ::IsValidCodePage(cp)); }
 
   // Some code pages (the ISO-2022 and a few others) take no flags; the
   // round trip that every caller checks catches what they let through.
   static std::optional<std::wstring> ToUtf16(unsigned cp, std::string_view in) {
+    if (cp == kUtf16Le) {
+      if (in.size() % 2 != 0) return std::nullopt;
+      std::wstring out(in.size() / 2, L'\0');
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<wchar_t>(static_cast<unsigned char>(in[2 * i]) |
+                                      (static_cast<unsigned char>(in[2 * i + 1]) << 8));
+      }
+      return out;
+    }
     const int size = static_cast<int>(in.size());
     DWORD flags = MB_ERR_INVALID_CHARS;
     int n = ::MultiByteToWideChar(cp, flags, in.data(), size, nullptr, 0);
@@ -94,6 +107,15 @@ class Converter {
   }
 
   static std::optional<std::string> FromUtf16(unsigned cp, const std::wstring& in) {
+    if (cp == kUtf16Le) {
+      std::string out;
+      out.reserve(in.size() * 2);
+      for (const wchar_t c : in) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>((c >> 8) & 0xFF);
+      }
+      return out;
+    }
     const int size = static_cast<int>(in.size());
     // UTF-8 refuses a lone surrogate by itself; other code pages say when
     // they put in their default character.
@@ -161,6 +183,20 @@ class Converter {
       }
       out.resize(out.size() + std::max<std::size_t>(inleft * 2, 64));
     }
+    // Converters that combine characters (1255, 1258) hold the last one
+    // back until they are told the input ended.
+    for (;;) {
+      char* outp = out.data() + used;
+      std::size_t outleft = out.size() - used;
+      const std::size_t r = iconv(cd_, nullptr, nullptr, &outp, &outleft);
+      used = out.size() - outleft;
+      if (r != static_cast<std::size_t>(-1)) break;
+      if (errno != E2BIG) {
+        if (stopped) *stopped = in.size();
+        return std::nullopt;
+      }
+      out.resize(out.size() + 64);
+    }
     out.resize(used);
     return out;
   }
@@ -175,15 +211,22 @@ class Converter {
     char* inp = const_cast<char*>(in.data());
     std::size_t inleft = in.size();
     std::size_t done = 0;
-    while (inleft > 0) {
+    // With no input left, iconv is told the input ended (for the converters
+    // that hold a last character back).
+    for (bool ended = false; !ended;) {
       char* outp = buffer;
       std::size_t outleft = sizeof buffer;
-      const std::size_t r = iconv(cd_, &inp, &inleft, &outp, &outleft);
+      const bool last = inleft == 0;
+      const std::size_t r = last ? iconv(cd_, nullptr, nullptr, &outp, &outleft)
+                                 : iconv(cd_, &inp, &inleft, &outp, &outleft);
       const std::size_t n = sizeof buffer - outleft;
       if (n > expected.size() - done || expected.compare(done, n, buffer, n) != 0) return false;
       done += n;
-      if (r != static_cast<std::size_t>(-1)) continue;
-      if (errno != E2BIG || n == 0) return false;
+      if (r == static_cast<std::size_t>(-1)) {
+        if (errno != E2BIG || n == 0) return false;
+      } else {
+        ended = last;
+      }
     }
     return done == expected.size();
   }
@@ -194,10 +237,6 @@ class Converter {
 
 #endif
 
-std::optional<std::string> Convert(const std::string& from, const std::string& to,
-                                   std::string_view in) {
-  return Converter(from, to).Run(in);
-}
 
 // Decodes one UTF-8 sequence starting at s[i]; *len gets its byte length.
 // Invalid bytes decode as themselves (as if Latin-1) with length 1.
@@ -403,6 +442,11 @@ std::string Encode(std::string_view utf8, const Encoding& enc) {
 
 bool CanEncode(std::string_view utf8, const Encoding& enc, std::string* bad_char) {
   return EncodeImpl(utf8, enc, bad_char).has_value();
+}
+
+std::optional<std::string> Convert(const std::string& from, const std::string& to,
+                                   std::string_view in) {
+  return Converter(from, to).Run(in);
 }
 
 }  // namespace trevalo

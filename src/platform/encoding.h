@@ -2,6 +2,7 @@
 // ANSI code page, else one byte per character; they go out exactly as they came.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,6 +53,12 @@ std::string Encode(std::string_view utf8, const Encoding& enc);
 // True when `utf8` can be written in `enc`; on false, `bad_char` gets the
 // first character that cannot.
 bool CanEncode(std::string_view utf8, const Encoding& enc, std::string* bad_char = nullptr);
+
+// Converts text between two encodings named "UTF-8", "UTF-16LE", "MACINTOSH"
+// or "CP" and a code page number; nothing when a converter is missing or any
+// part of `in` does not convert.
+std::optional<std::string> Convert(const std::string& from, const std::string& to,
+                                   std::string_view in);
 
 // Appends the UTF-8 bytes of one code point.
 void AppendUtf8(std::string& out, char32_t c);

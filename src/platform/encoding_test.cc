@@ -69,6 +69,14 @@ TEST(EncodingTest, CodepageComesFromTheEnvironment) {
     EXPECT_EQ(misread.encoding.codepage, 1252);
     EXPECT_EQ(Encode(misread.utf8, misread.encoding), kCp932Module);
   }
+  {
+    // A converter that holds the last letter back, waiting for a tone mark.
+    EnvVar cp("TREVALO_CODEPAGE", "1258");
+    const DecodedText d = Decode("Vi\xea");
+    EXPECT_EQ(d.encoding.Describe(), "CP1258");
+    EXPECT_EQ(d.utf8, "Viê");
+    EXPECT_EQ(Encode(d.utf8, d.encoding), "Vi\xea");
+  }
   for (const char* bad : {"", "abc", "12x", "-1", "0"}) {
     EnvVar cp("TREVALO_CODEPAGE", bad);
     EXPECT_EQ(LegacyCodepage(), 932) << bad;
