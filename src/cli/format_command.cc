@@ -126,6 +126,9 @@ struct Formatted {
 Formatted Format(VBE& vbe, const std::string& where, const std::string& folder,
                  const std::string& bytes, const FormatOptions& o,
                  const std::vector<FormattingPass>& passes) {
+  // The settings do not change while one file is formatted: every pass of
+  // every click reads them, and the file is looked at once.
+  profile::HeldReads settings_read_once;
   VBProject& project = vbe.AddProject("Project1", files::AbsolutePath(folder));
   VBComponent& c = project.VBComponents().LoadBytes(bytes, where, folder);
   CodeModule& m = c.CodeModule();

@@ -107,7 +107,10 @@ void CodeModule::Store(const Above& above) {
   for (long i = 0; i < n; ++i) changed = changed || At(above.first + i).text != above.texts[i];
   if (!changed) return;
   index_.BeforeEdit(above.first, n, CountOfLines(), Source());
-  for (long i = 0; i < n; ++i) At(above.first + i).text = above.texts[static_cast<std::size_t>(i)];
+  for (long i = 0; i < n; ++i) {
+    At(above.first + i).text = above.texts[static_cast<std::size_t>(i)];
+    At(above.first + i).renders_to_itself = false;
+  }
   index_.AfterEdit(above.first, n, n, CountOfLines(), Source());
   Changed(above.first);
 }
@@ -196,21 +199,35 @@ void CodeModule::DeleteLines(long start, long count) {
   Splice(start, count, {});
 }
 
+bool CodeModule::StandsAlone(long line, std::string_view text) const {
+  return StartAt(line) == LineStart::kFresh &&
+         StartAfter(text, LineStart::kFresh) == LineStart::kFresh;
+}
+
 void CodeModule::ReplaceLine(long line, std::string_view text) {
   CheckLine(line, "ReplaceLine");
+  // The passes rewrite many lines with the text they already hold. Such a
+  // line, known to render to itself, would come out of the renderer as it
+  // is and change nothing; rendering is most of the cost of a replace.
+  if (At(line).renders_to_itself && At(line).text == text && Rendering() &&
+      StandsAlone(line, text)) {
+    return;
+  }
   std::vector<std::string> pieces = SplitText(text);
   std::vector<std::string*> texts;
   for (std::string& p : pieces) texts.push_back(&p);
+  const bool alone = pieces.size() == 1 && Rendering() && StandsAlone(line, pieces[0]);
   const Above above = Render(line, texts.data(), texts.size());
   if (pieces.size() == 1) {
-    // The common case: one line for one, nothing moves. The passes rewrite
-    // many lines with the text they already hold, which changes nothing.
+    // The common case: one line for one, nothing moves.
     if (At(line).text != pieces[0]) {
       index_.BeforeEdit(line, 1, CountOfLines(), Source());
       At(line).text = std::move(pieces[0]);
       index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
       Changed(line);
     }
+    // What rendering makes of a line renders to itself.
+    At(line).renders_to_itself = alone;
     Store(above);
     return;
   }
@@ -231,11 +248,19 @@ void CodeModule::ReplaceLine(long line, std::string_view text) {
 }
 
 void CodeModule::SetStoredLines(std::vector<StoredLine> lines) {
+  for (StoredLine& l : lines) l.renders_to_itself = false;
   if (Rendering() && !lines.empty()) {
     std::vector<std::string*> texts;
     texts.reserve(lines.size());
     for (StoredLine& l : lines) texts.push_back(&l.text);
     RenderLines(texts.data(), texts.size(), LineStart::kFresh);
+    // A statement on a line of its own was rendered as it would be alone.
+    LineStart start = LineStart::kFresh;
+    for (StoredLine& l : lines) {
+      const LineStart next = StartAfter(l.text, start);
+      l.renders_to_itself = start == LineStart::kFresh && next == LineStart::kFresh;
+      start = next;
+    }
   }
   lines_.Assign(std::move(lines));
   orphans_.clear();

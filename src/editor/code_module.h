@@ -32,6 +32,9 @@ struct StoredLine {
   std::string text;
   std::string eol;
   std::vector<HiddenLine> hidden_after;
+  // Set by the editor only: the text is what rendering makes of it as a
+  // statement on a line of its own (so rendering it again changes nothing).
+  bool renders_to_itself = false;
 };
 
 class CodeModule {
@@ -123,6 +126,9 @@ class CodeModule {
   // Where line `line` starts, from the stored lines above it; `first`
   // receives the first line of the logical line it belongs to.
   LineStart StartAt(long line, long* first = nullptr) const;
+  // Whether `text` at `line` is a statement on a line of its own, which
+  // rendering reads without the lines around it.
+  bool StandsAlone(long line, std::string_view text) const;
 
   VBComponent* parent_;
   std::unique_ptr<trevalo::CodePane> pane_;

@@ -436,6 +436,13 @@ TEST(CodeModuleRenderingTest, LinesAreStoredRendered) {
   ed.vbe.SetRendering(RenderMode::kNone);
   m.ReplaceLine(2, "y=2'two");
   EXPECT_EQ(m.Line(2), "y=2'two");
+  // On again, the same text is rendered: a line stored unrendered is not
+  // taken as already rendered.
+  ed.vbe.SetRendering(RenderMode::kVbe);
+  m.ReplaceLine(2, "y=2'two");
+  EXPECT_EQ(m.Line(2), "y = 2 'two");
+  m.ReplaceLine(2, "y = 2 'two");
+  EXPECT_EQ(m.Line(2), "y = 2 'two");
 }
 
 }  // namespace

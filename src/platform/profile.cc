@@ -272,11 +272,27 @@ constexpr std::size_t kCachedReadsPerFile = 16;
 SectionRead ReadSectionFromFile(const std::string& path, const std::string& section,
                                 std::size_t buffer_size);
 
+// The innermost HeldReads of this thread (a plain pointer: the scopes own
+// their reads, so nothing here needs destroying when a thread ends).
+thread_local HeldReads* g_held = nullptr;
+
 }  // namespace
 
-std::shared_ptr<const SectionRead> ReadSectionShared(const std::string& path,
-                                                     const std::string& section,
-                                                     std::size_t buffer_size) {
+HeldReads::HeldReads() : outer_(g_held) { g_held = this; }
+HeldReads::~HeldReads() { g_held = outer_; }
+
+void HeldReads::Forget(const std::string& path) {
+  for (HeldReads* h = g_held; h; h = h->outer_) {
+    std::erase_if(h->reads_, [&](const auto& r) { return r.first.path == path; });
+  }
+}
+
+namespace {
+
+// A read through the cache of unchanged files.
+std::shared_ptr<const SectionRead> ReadSectionKept(const std::string& path,
+                                                  const std::string& section,
+                                                  std::size_t buffer_size) {
   bool settled = false;
   const std::optional<FileStamp> stamp = StampOf(path, &settled);
   auto& cache = ReadCache();
@@ -301,6 +317,20 @@ std::shared_ptr<const SectionRead> ReadSectionShared(const std::string& path,
     file->second.reads.emplace(key, result);
   }
   return result;
+}
+
+}  // namespace
+
+std::shared_ptr<const SectionRead> ReadSectionShared(const std::string& path,
+                                                     const std::string& section,
+                                                     std::size_t buffer_size) {
+  if (!g_held) return ReadSectionKept(path, section, buffer_size);
+  HeldReads::Key key{path, section, buffer_size};
+  auto hit = g_held->reads_.find(key);
+  if (hit == g_held->reads_.end()) {
+    hit = g_held->reads_.emplace(std::move(key), ReadSectionKept(path, section, buffer_size)).first;
+  }
+  return hit->second;
 }
 
 SectionRead ReadSection(const std::string& path, const std::string& section,
@@ -392,6 +422,7 @@ SectionRead ReadSectionFromFile(const std::string& path, const std::string& sect
 
 bool WriteSection(const std::string& path, const std::string& section,
                   const std::vector<std::string>& entries) {
+  HeldReads::Forget(path);
   if (!ValidSectionName(section)) return false;
   for (const auto& e : entries) {
     if (!ValidEntry(e)) return false;
@@ -433,6 +464,7 @@ bool WriteSection(const std::string& path, const std::string& section,
 }
 
 bool DeleteSection(const std::string& path, const std::string& section) {
+  HeldReads::Forget(path);
   if (!files::Exists(path)) return true;
   const auto loaded = Load(path);
   if (!loaded) return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,34 @@ SectionRead ReadSection(const std::string& path, const std::string& section,
 std::shared_ptr<const SectionRead> ReadSectionShared(const std::string& path,
                                                      const std::string& section,
                                                      std::size_t buffer_size = 0);
+
+// While one lives on a thread, each section of a file is read once on that
+// thread: later reads hand out what the first one gave, without looking at
+// the file again. For work during which the settings cannot change (one
+// file's formatting), where checking the file on every read would cost more
+// than the work itself. A write or removal through this interface drops what
+// is held of that file. Scopes nest; the innermost one holds the reads.
+class HeldReads {
+ public:
+  HeldReads();
+  ~HeldReads();
+  HeldReads(const HeldReads&) = delete;
+  HeldReads& operator=(const HeldReads&) = delete;
+
+  // Drops what every scope of this thread holds of `path`.
+  static void Forget(const std::string& path);
+
+ private:
+  friend std::shared_ptr<const SectionRead> ReadSectionShared(const std::string&,
+                                                              const std::string&, std::size_t);
+  struct Key {
+    std::string path, section;
+    std::size_t buffer_size;
+    auto operator<=>(const Key&) const = default;
+  };
+  std::map<Key, std::shared_ptr<const SectionRead>> reads_;
+  HeldReads* outer_;
+};
 
 // Replaces the whole section with `entries` (the section is created at the end
 // of the file, the file when missing). Returns false when the file cannot be

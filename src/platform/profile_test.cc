@@ -106,6 +106,30 @@ TEST_F(ProfileTest, EveryChangeOfTheFileShowsAtTheNextRead) {
   }
 }
 
+// Inside a HeldReads scope the file is read once; its own writes still show,
+// and the scope's end gives the file's state again.
+TEST_F(ProfileTest, HeldReadsReadTheFileOnce) {
+  const auto value = [&] { return ReadSection(path_, "S").entries.at(0); };
+  Put("[S]\r\nk=1\r\n[T]\r\nt=1\r\n");
+  {
+    HeldReads held;
+    EXPECT_EQ(value(), "k=1");
+    Put("[S]\r\nk=2\r\n[T]\r\nt=2\r\n");
+    EXPECT_EQ(value(), "k=1");
+    // A section first read now reads the file as it is now.
+    EXPECT_EQ(ReadSection(path_, "T").entries.at(0), "t=2");
+    {
+      HeldReads inner;
+      EXPECT_EQ(value(), "k=2");
+    }
+    EXPECT_EQ(value(), "k=1");
+    ASSERT_TRUE(WriteSection(path_, "S", {"k=3"}));
+    EXPECT_EQ(value(), "k=3");
+  }
+  Put("[S]\r\nk=4\r\n");
+  EXPECT_EQ(value(), "k=4");
+}
+
 TEST_F(ProfileTest, NothingToReadCountsZero) {
   EXPECT_EQ(ReadSection(path_, "S").count, 0u);  // no file
   Put("[S]\r\n; only a comment\r\n\r\n[T]\r\nt=1\r\n");
