@@ -72,10 +72,12 @@ struct FormatJob {
   bool input_error = false;  // it could not be taken at all: the run changes nothing
 };
 
-std::vector<std::string> Snapshot(const CodeModule& m) {
-  std::vector<std::string> out;
-  out.reserve(m.CountOfLines());
-  for (const auto& l : m.StoredLines()) out.push_back(l.text);
+ModuleLines Snapshot(const CodeModule& m) {
+  ModuleLines out;
+  std::size_t chars = 0;
+  for (const auto& l : m.StoredLines()) chars += l.text.size();
+  out.Reserve(m.StoredLines().size(), chars);
+  for (const auto& l : m.StoredLines()) out.Add(l.text);
   return out;
 }
 
@@ -146,7 +148,7 @@ Formatted Format(VBE& vbe, const std::string& where, const std::string& folder,
     clicked.emplace();
     if (const auto b = BlockAt(m, line)) clicked->push_back({b->name, b->kind});
   }
-  const std::vector<std::string> original = Snapshot(m);
+  const ModuleLines original = Snapshot(m);
   RoundOptions rounds;
   rounds.line = line;
   rounds.once = o.once;
@@ -155,7 +157,7 @@ Formatted Format(VBE& vbe, const std::string& where, const std::string& folder,
 
   // The export first: it takes the most room while it runs.
   result.output = c.ExportText();
-  const std::vector<std::string> now_lines = Snapshot(m);
+  const ModuleLines now_lines = Snapshot(m);
   if (now_lines == original) return result;
   // The editor's copy is done with: its memory goes back before the guard
   // takes the module's tokens twice.

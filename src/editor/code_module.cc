@@ -116,7 +116,7 @@ void CodeModule::Store(const Above& above) {
 }
 
 LineSource CodeModule::Source() const {
-  return [this](long i) -> const std::string& { return At(i).text; };
+  return [this](long i) -> std::string_view { return At(i).text; };
 }
 
 void CodeModule::Splice(long line, long removed, std::vector<StoredLine> added) {

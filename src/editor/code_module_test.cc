@@ -110,7 +110,7 @@ TEST(CodeModuleTest, QueriesFollowEdits) {
 std::vector<ProcedureBlock> FreshReading(const std::vector<std::string>& lines, long* declarations) {
   ProcedureIndex index;
   index.Build(static_cast<long>(lines.size()),
-              [&](long i) -> const std::string& { return lines[i - 1]; });
+              [&](long i) -> std::string_view { return lines[i - 1]; });
   *declarations = index.declaration_lines();
   return index.Blocks();
 }

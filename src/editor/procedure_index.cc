@@ -199,7 +199,7 @@ Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, 
   std::string name;
   int kind = 0;
   for (long i = from; i <= count; ++i) {
-    const std::string& text = line(i);
+    const std::string_view text = line(i);
     if (continued) {
       // A continuation line starts nothing; it is code when its statement is.
       if (!seen_declaration && statement_has_code) s.last_code = i;
@@ -281,7 +281,7 @@ ProcedureIndex::Event ProcedureIndex::EventAt(long i, const LineSource& line) {
   if (i > 1 && LineContinues(line(i - 1))) return e;
   // Every word that can begin a declaration, an End statement or a
   // directive (#If) starts with one of these: most lines are passed over here.
-  const std::string& text = line(i);
+  const std::string_view text = line(i);
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos ||
       std::string_view("pfse#").find(static_cast<char>(text[first] | 0x20)) == std::string_view::npos) {

@@ -51,7 +51,7 @@ bool ParseProcedureDeclaration(std::string_view code, std::string* name, int* ki
 bool IsProcedureEnd(std::string_view code);
 
 // Gives line i (1-based) of the module's current text.
-using LineSource = std::function<const std::string&(long)>;
+using LineSource = std::function<std::string_view(long)>;
 
 class ProcedureIndex {
  public:

@@ -18,6 +18,23 @@
 
 namespace trevalo {
 
+ModuleLines::ModuleLines(const std::vector<std::string>& lines) {
+  std::size_t chars = 0;
+  for (const std::string& l : lines) chars += l.size();
+  Reserve(lines.size(), chars);
+  for (const std::string& l : lines) Add(l);
+}
+
+void ModuleLines::Reserve(std::size_t lines, std::size_t chars) {
+  ends_.reserve(lines);
+  text_.reserve(chars);
+}
+
+void ModuleLines::Add(std::string_view line) {
+  text_ += line;
+  ends_.push_back(text_.size());
+}
+
 AllowedChanges& AllowedChanges::operator|=(const AllowedChanges& o) {
   comments_deleted |= o.comments_deleted;
   comments_moved |= o.comments_moved;
@@ -126,8 +143,8 @@ using Toks = std::deque<Tok>;
 // they stand in their lines; the others (comments joined over continued
 // lines, the "Dim" a split adds) are kept in the arena.
 struct Stream {
-  explicit Stream(const std::vector<std::string>& l) : lines(l) {}
-  const std::vector<std::string>& lines;
+  explicit Stream(const ModuleLines& l) : lines(l) {}
+  const ModuleLines& lines;
   std::string arena;
   Toks toks;
   std::vector<Region> regions;  // the declarations, then one per declaration
@@ -140,7 +157,7 @@ struct Stream {
 
   std::string_view Text(const Tok& t) const {
     if (t.in_arena()) return {arena.data() + t.offset, t.size()};
-    return std::string_view(lines[t.line - 1]).substr(t.offset, t.size());
+    return lines[t.line - 1].substr(t.offset, t.size());
   }
   bool IsWord(const Tok& t, std::string_view w) const {
     return t.Is(TokenKind::kWord) && SameWord(Text(t), w);
@@ -154,7 +171,7 @@ struct Stream {
 // over a colon). The lines are tokenized a chunk at a time, cut only after a
 // line that cannot go on in the next, so that the whole module's tokens
 // never stand in memory twice.
-void Tokenize(const std::vector<std::string>& lines, bool split_dims, Stream& out) {
+void Tokenize(const ModuleLines& lines, bool split_dims, Stream& out) {
   static constexpr std::size_t kChunkLines = 512;
   std::uint32_t dim_offset = 0;
   bool have_dim = false;
@@ -238,8 +255,9 @@ void Tokenize(const std::vector<std::string>& lines, bool split_dims, Stream& ou
     first += chunk.size();
     chunk.clear();
   };
-  for (const std::string& line : lines) {
-    chunk.push_back(line);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string_view line = lines[k];
+    chunk.emplace_back(line);
     // A line ending in an underscore may go on in the next one.
     const std::size_t last = line.find_last_not_of(" \t");
     const bool may_go_on = last != std::string::npos && line[last] == '_';
@@ -315,7 +333,7 @@ bool IsTemplateComment(std::string_view comment, std::string_view text) {
 void Mark(Stream& s, const AllowedChanges& allowed, bool template_allowed) {
   ProcedureIndex index;
   index.Build(static_cast<long>(s.lines.size()),
-              [&](long i) -> const std::string& { return s.lines[i - 1]; });
+              [&](long i) { return s.lines[static_cast<std::size_t>(i - 1)]; });
   const std::vector<ProcedureBlock> blocks = index.Blocks();
   std::vector<bool> block_clicked;  // [0]: the declarations section
   block_clicked.push_back(false);
@@ -417,7 +435,7 @@ std::string RegionLabel(const Stream& s, std::size_t k) {
 // One side of a comparison: its tokens and the lines they came from.
 struct Side {
   const Stream& s;
-  const std::vector<std::string>& lines;
+  const ModuleLines& lines;
 
   // The token at `k` and the physical line it stands in, for messages.
   std::string Describe(std::size_t k) const {
@@ -599,7 +617,7 @@ std::optional<std::string> CompareComments(const Side& before, const Side& after
   return std::nullopt;
 }
 
-void Prepare(const std::vector<std::string>& lines, const AllowedChanges& allowed,
+void Prepare(const ModuleLines& lines, const AllowedChanges& allowed,
              bool template_allowed, Stream& out) {
   Tokenize(lines, allowed.dims_split, out);
   Mark(out, allowed, template_allowed);
@@ -607,7 +625,7 @@ void Prepare(const std::vector<std::string>& lines, const AllowedChanges& allowe
 
 // The statements of the lines: their physical lines trimmed and joined, and
 // their continuation counts.
-std::vector<std::pair<std::string, long>> Statements(const std::vector<std::string>& lines) {
+std::vector<std::pair<std::string, long>> Statements(const ModuleLines& lines) {
   std::vector<std::pair<std::string, long>> out;
   std::string joined;
   long continuations = 0;
@@ -627,8 +645,7 @@ std::vector<std::pair<std::string, long>> Statements(const std::vector<std::stri
 
 }  // namespace
 
-std::optional<std::string> MeaningDifference(const std::vector<std::string>& before,
-                                             const std::vector<std::string>& after,
+std::optional<std::string> MeaningDifference(const ModuleLines& before, const ModuleLines& after,
                                              const AllowedChanges& allowed) {
   Stream b{before}, a{after};
   Prepare(before, allowed, false, b);
@@ -642,10 +659,10 @@ std::optional<std::string> MeaningDifference(const std::vector<std::string>& bef
   return CompareComments(sb, sa, allowed);
 }
 
-std::optional<std::string> LimitViolation(const std::vector<std::string>& before,
-                                          const std::vector<std::string>& after) {
+std::optional<std::string> LimitViolation(const ModuleLines& before, const ModuleLines& after) {
   std::map<std::string, std::size_t> long_before;  // trimmed text -> longest length
-  for (const std::string& l : before) {
+  for (std::size_t k = 0; k < before.size(); ++k) {
+    const std::string_view l = before[k];
     const std::size_t n = text::Length(l);
     if (n > static_cast<std::size_t>(kMaxLineChars)) {
       std::size_t& best = long_before[text::Trim(l)];

@@ -4,8 +4,10 @@
 // limits of line length and continuations.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formatter/passes.h"
@@ -18,6 +20,27 @@ namespace trevalo {
 struct ProcedureKey {
   std::string name;
   int kind = 0;
+};
+
+// A module's lines held as one text: the guard holds two whole modules at
+// once, and a string per line would cost about twice the text.
+class ModuleLines {
+ public:
+  ModuleLines() = default;
+  // Not explicit: the tests and their harness hand over vectors of lines.
+  ModuleLines(const std::vector<std::string>& lines);
+  void Reserve(std::size_t lines, std::size_t chars);
+  void Add(std::string_view line);
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+  }
+  bool operator==(const ModuleLines& o) const { return ends_ == o.ends_ && text_ == o.text_; }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each line ends in text_
 };
 
 // The changes a command may make beyond layout, as the settings in force
@@ -47,15 +70,13 @@ AllowedChanges RunAllChanges(const std::vector<std::string>& settings);
 // The first difference in meaning between the code lines `before` and
 // `after` (a module's lines), described with the procedure and the lines
 // where it shows; nullopt when they mean the same.
-std::optional<std::string> MeaningDifference(const std::vector<std::string>& before,
-                                             const std::vector<std::string>& after,
+std::optional<std::string> MeaningDifference(const ModuleLines& before, const ModuleLines& after,
                                              const AllowedChanges& allowed);
 
 // A line made longer than the language takes (1023 characters), or a
 // statement given more than 24 continuations, by the change from `before`
 // to `after`; nullopt when there is none. A line or statement that was
 // already over a limit may stay as it was.
-std::optional<std::string> LimitViolation(const std::vector<std::string>& before,
-                                          const std::vector<std::string>& after);
+std::optional<std::string> LimitViolation(const ModuleLines& before, const ModuleLines& after);
 
 }  // namespace trevalo

@@ -48,7 +48,7 @@ std::string EntryText(const std::string& entry) {
 bool HoldsProcedure(const std::vector<std::string>& lines, const std::string& name, int kind) {
   ProcedureIndex index;
   index.Build(static_cast<long>(lines.size()),
-              [&](long i) -> const std::string& { return lines[i - 1]; });
+              [&](long i) -> std::string_view { return lines[i - 1]; });
   return index.Find(name, kind).has_value();
 }
 
