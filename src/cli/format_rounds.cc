@@ -70,17 +70,18 @@ std::uint64_t Digest(const CodeModule& m) {
   return h;
 }
 
-// Two 64-bit hashes of different seeds over a sequence of texts (each with
-// its length, so no two sequences run together), eight bytes at a step.
+// Two 64-bit hashes of different seeds over a sequence of texts and numbers
+// (a text with its length, so no two sequences run together), eight bytes at
+// a step.
 class Fingerprint {
  public:
   void Add(std::string_view s) {
-    a_ = Mix(a_ ^ (s.size() * 0x9e3779b97f4a7c15ULL));
-    b_ = Mix(b_ + s.size() + 0x632be59bd9b4e019ULL);
+    Word(s.size());
     std::size_t i = 0;
     for (; i + 8 <= s.size(); i += 8) Word(Load(s.data() + i, 8));
     if (i < s.size()) Word(Load(s.data() + i, s.size() - i));
   }
+  void AddNumber(std::uint64_t n) { Word(n); }
   bool operator==(const Fingerprint&) const = default;
   std::uint64_t a() const { return a_; }
 
@@ -172,7 +173,7 @@ std::optional<ProcedureRun> Describe(const CodeModule& m, long at) {
     const StoredLine& s = m.StoredLineAt(l);
     r.lines.Add(s.text);
     r.lines.Add(s.eol);
-    r.lines.Add(std::to_string(s.hidden_after.size()));
+    r.lines.AddNumber(s.hidden_after.size());
     for (const HiddenLine& h : s.hidden_after) {
       r.lines.Add(h.text);
       r.lines.Add(h.eol);
@@ -201,9 +202,13 @@ void ClickEveryProcedure(VBComponent& c, const std::vector<FormattingPass>& pass
     if (!run || !settled->contains(*run)) {
       const long count = m.CountOfLines();
       const std::size_t orphans = m.OrphanedHiddenLines().size();
+      const unsigned long long changes = m.ChangeCount();
       Click(c, passes, at, after);
-      if (run && m.CountOfLines() == count && m.OrphanedHiddenLines().size() == orphans &&
-          Describe(m, at) == run) {
+      // Every edit counts as a change: an unchanged count is the same module,
+      // and describing it again would give the same description.
+      if (run && (m.ChangeCount() == changes ||
+                  (m.CountOfLines() == count && m.OrphanedHiddenLines().size() == orphans &&
+                   Describe(m, at) == run))) {
         settled->insert(std::move(*run));
       }
     }

@@ -220,13 +220,13 @@ void Tokenize(const ModuleLines& lines, bool split_dims, Stream& out) {
     append(t);
   };
 
-  std::vector<std::string> chunk;
+  std::vector<std::string_view> chunk;
   std::size_t first = 0;  // index of the chunk's first line
   auto flush = [&] {
     if (chunk.empty()) return;
     long line = 0;
     std::size_t column = 0;  // where the search for the next token's text starts
-    for (const Token& t : TokenizeVba(chunk)) {
+    for (const Token& t : TokenizeVba(std::span<const std::string_view>(chunk))) {
       if (t.line != line) {
         line = t.line;
         column = 0;
@@ -257,7 +257,7 @@ void Tokenize(const ModuleLines& lines, bool split_dims, Stream& out) {
   };
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const std::string_view line = lines[k];
-    chunk.emplace_back(line);
+    chunk.push_back(line);
     // A line ending in an underscore may go on in the next one.
     const std::size_t last = line.find_last_not_of(" \t");
     const bool may_go_on = last != std::string::npos && line[last] == '_';

@@ -3,6 +3,8 @@
 #include "platform/text.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 namespace trevalo::text {
 
@@ -46,8 +48,17 @@ std::size_t CharBytes(std::string_view s, std::size_t i) {
 }  // namespace
 
 std::size_t Length(std::string_view s) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < s.size(); i += CharBytes(s, i)) ++count;
+  // Most code is ASCII, one byte a character: the run of ASCII bytes is
+  // counted eight at a time, and the rest character by character.
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  std::size_t count = i;
+  for (; i < s.size(); i += CharBytes(s, i)) ++count;
   return count;
 }
 

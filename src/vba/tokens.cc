@@ -132,10 +132,25 @@ std::string CommentText(std::string_view s) {
   return out;
 }
 
+// The physical line of each character of a logical line, kept as the first
+// offset and line number of each piece (a logical line has few pieces).
+class LineOfOffset {
+ public:
+  void Clear() { starts_.clear(); }
+  void Piece(std::size_t start, long number) { starts_.emplace_back(start, number); }
+  long operator[](std::size_t at) const {
+    auto it = std::upper_bound(starts_.begin(), starts_.end(), at,
+                               [](std::size_t a, const auto& p) { return a < p.first; });
+    return std::prev(it)->second;
+  }
+
+ private:
+  std::vector<std::pair<std::size_t, long>> starts_;
+};
+
 class LogicalLineScanner {
  public:
-  LogicalLineScanner(std::string_view s, const std::vector<long>& line_of,
-                     std::vector<Token>& out)
+  LogicalLineScanner(std::string_view s, const LineOfOffset& line_of, std::vector<Token>& out)
       : s_(s), line_of_(line_of), out_(out) {}
 
   void Run() {
@@ -302,7 +317,7 @@ class LogicalLineScanner {
   }
 
   std::string_view s_;
-  const std::vector<long>& line_of_;
+  const LineOfOffset& line_of_;
   std::vector<Token>& out_;
   bool at_line_start_ = true;
   bool statement_start_ = true;
@@ -382,31 +397,38 @@ bool IsVbaKeyword(std::string_view word) {
   return false;
 }
 
-std::vector<Token> TokenizeVba(const std::vector<std::string>& lines) {
+std::vector<Token> TokenizeVba(std::span<const std::string_view> lines) {
   std::vector<Token> out;
   std::string logical;
-  std::vector<long> line_of;
+  LineOfOffset line_of;
   bool in_comment = false;  // the logical line so far has entered a comment
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const long number = static_cast<long>(k) + 1;
     const bool continues = PieceContinues(lines[k], in_comment) && k + 1 < lines.size();
-    const std::string_view part =
-        continues ? WithoutContinuation(lines[k]) : std::string_view(lines[k]);
-    logical += part;
-    line_of.insert(line_of.end(), part.size(), number);
-    if (continues) {
-      logical += kJoin;
-      line_of.push_back(number);
-      continue;
+    const std::string_view part = continues ? WithoutContinuation(lines[k]) : lines[k];
+    line_of.Piece(logical.size(), number);
+    if (!continues && logical.empty()) {
+      // A statement on a line of its own (most lines) is read where it is.
+      LogicalLineScanner(part, line_of, out).Run();
+    } else {
+      logical += part;
+      if (continues) {
+        logical += kJoin;
+        continue;
+      }
+      LogicalLineScanner(logical, line_of, out).Run();
     }
-    line_of.push_back(number);  // one past the end, for tokens that end there
-    LogicalLineScanner(logical, line_of, out).Run();
     out.push_back(Token{TokenKind::kEnd, "", number});
     in_comment = false;
     logical.clear();
-    line_of.clear();
+    line_of.Clear();
   }
   return out;
+}
+
+std::vector<Token> TokenizeVba(const std::vector<std::string>& lines) {
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  return TokenizeVba(std::span<const std::string_view>(views));
 }
 
 std::string Describe(const Token& token) {

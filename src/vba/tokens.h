@@ -3,6 +3,7 @@
 // no trace beyond statement ends. The meaning check compares these tokens.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,7 @@ bool IsVbaKeyword(std::string_view word);
 // Tokens of the lines, in order. Every line end that ends a logical line
 // gives a kEnd token, so empty statements show as repeated kEnd.
 std::vector<Token> TokenizeVba(const std::vector<std::string>& lines);
+std::vector<Token> TokenizeVba(std::span<const std::string_view> lines);
 
 // Readable name of a token for messages: `kind "text"`.
 std::string Describe(const Token& token);
