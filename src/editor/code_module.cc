@@ -176,6 +176,41 @@ void CodeModule::InsertLines(long line, std::string_view text) {
   Store(above);
 }
 
+bool CodeModule::RewriteKeepsLines(long line, long count,
+                                   const std::vector<std::string>& lines) const {
+  // The last line takes part in the layout of a module without a final line
+  // ending, and hidden lines of deleted lines would be left without a line:
+  // such rewrites are always made.
+  if (count < 1 || static_cast<std::size_t>(count) != lines.size() || line < 1 ||
+      line + count - 1 >= CountOfLines()) {
+    return false;
+  }
+  for (long k = 0; k < count; ++k) {
+    const StoredLine& stored = At(line + k);
+    const std::string& text = lines[static_cast<std::size_t>(k)];
+    if (stored.eol != default_eol_ || !stored.hidden_after.empty() || stored.text != text ||
+        text.find_first_of("\r\n") != std::string::npos) {
+      return false;
+    }
+  }
+  if (!Rendering()) return true;
+  // Inserted one by one, the lines of a statement are kept as written until
+  // its last line is in; then the statement is rendered whole. That gives
+  // the lines back only when they are one whole statement, begun on a line
+  // of its own, which rendering leaves as it is.
+  if (StartAt(line) != LineStart::kFresh) return false;
+  LineStart start = LineStart::kFresh;
+  for (long k = 0; k < count; ++k) {
+    start = StartAfter(lines[static_cast<std::size_t>(k)], start);
+    if ((start == LineStart::kFresh) != (k == count - 1)) return false;
+  }
+  std::vector<std::string> rendered = lines;
+  std::vector<std::string*> texts;
+  for (std::string& t : rendered) texts.push_back(&t);
+  RenderLines(texts.data(), texts.size(), LineStart::kFresh);
+  return rendered == lines;
+}
+
 void CodeModule::DeleteLines(long start, long count) {
   if (count < 0 || start < 1 || start + count - 1 > CountOfLines()) {
     throw EditorError("DeleteLines: lines " + std::to_string(start) + " to " +

@@ -65,6 +65,11 @@ class CodeModule {
   void InsertLines(long line, std::string_view text);
   // Deletes `count` lines from `start`; later lines move up.
   void DeleteLines(long start, long count = 1);
+  // Whether DeleteLines(line, count) followed by InsertLines(line + k,
+  // lines[k]) for each line in order would leave the module exactly as it is:
+  // its text, line endings and hidden lines. A pass that rewrites a statement
+  // that way asks first and leaves alone a statement it would only write back.
+  bool RewriteKeepsLines(long line, long count, const std::vector<std::string>& lines) const;
   // Replaces one line. A text holding line breaks replaces the line by several.
   void ReplaceLine(long line, std::string_view text);
 

@@ -445,5 +445,55 @@ TEST(CodeModuleRenderingTest, LinesAreStoredRendered) {
   EXPECT_EQ(m.Line(2), "y = 2 'two");
 }
 
+
+// A rewrite is left out only when making it would change nothing: each case
+// is asked, then rewritten for real, and the module compared.
+TEST(CodeModuleRenderingTest, RewriteKeepsLinesOnlyWhenTheRewriteChangesNothing) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* label;
+    Lines module;
+    bool rendered_on_load;
+    long line, count;
+    Lines rewrite;
+    bool keeps;
+  } cases[] = {
+      {"a rendered statement", {"x = 1", "y = 2", "z"}, true, 2, 1, {"y = 2"}, true},
+      {"a rendered continued statement", {"x = 1", "y = a + _", "    b", "z"}, true, 2, 2,
+       {"y = a + _", "    b"}, true},
+      {"other text", {"x = 1", "y = 2", "z"}, true, 2, 1, {"y = 3"}, false},
+      {"lines stored unrendered", {"x = 1", "y=2", "z"}, false, 2, 1, {"y=2"}, false},
+      {"a statement begun above", {"x = 1 + _", "y", "z"}, true, 2, 1, {"y"}, false},
+      {"a statement going on below", {"x = 1", "y = a + _", "    b", "z"}, true, 2, 1,
+       {"y = a + _"}, false},
+      {"the last line", {"x = 1", "y = 2"}, true, 2, 1, {"y = 2"}, false},
+      {"fewer lines", {"x = 1", "y = 2", "z = 3", "w"}, true, 2, 2, {"y = 2"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestEditor ed;
+    ed.vbe.SetRendering(c.rendered_on_load ? RenderMode::kVbe : RenderMode::kNone);
+    CodeModule& m = ed.AddModule("M", c.module).CodeModule();
+    ed.vbe.SetRendering(RenderMode::kVbe);
+    const Lines before = ed.Lines("M");
+    EXPECT_EQ(m.RewriteKeepsLines(c.line, c.count, c.rewrite), c.keeps);
+    m.DeleteLines(c.line, c.count);
+    for (std::size_t k = 0; k < c.rewrite.size(); ++k) {
+      m.InsertLines(c.line + static_cast<long>(k), c.rewrite[k]);
+    }
+    if (c.keeps) {
+      EXPECT_EQ(ed.Lines("M"), before);
+    }
+  }
+  // A line ending other than the module's own would become the module's own.
+  TestEditor ed;
+  ed.vbe.SetRendering(RenderMode::kVbe);
+  CodeModule& m = ed.AddModule("M", {"x = 1", "y = 2", "z"}).CodeModule();
+  std::vector<StoredLine> stored = m.StoredLines();
+  stored[1].eol = "\n";
+  m.SetStoredLines(stored);
+  EXPECT_FALSE(m.RewriteKeepsLines(2, 1, {"y = 2"}));
+}
+
 }  // namespace
 }  // namespace trevalo

@@ -56,6 +56,8 @@ void qv_BreakFirstLine(const std::string& name, long line) {
   const std::vector<std::string> lines = qv_BreakAtArguments(decl.text);
   // A line the editor would refuse is never written; the declaration stays.
   if (!FitsLineLimit(lines, decl.longest_line)) return;
+  // A declaration already broken so is left alone.
+  if (module.RewriteKeepsLines(body_line, decl.continuations + 1, lines)) return;
   module.DeleteLines(body_line, decl.continuations + 1);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     module.InsertLines(body_line + static_cast<long>(k), lines[k]);

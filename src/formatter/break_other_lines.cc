@@ -50,8 +50,10 @@ namespace {
 
 enum class OtherLinesMode { kNone, kSelect, kAll };
 
-// Replaces lines [line, line + count) with `lines`, one line per call.
+// Replaces lines [line, line + count) with `lines`, one line per call; a
+// statement that would only be written back as it stands is left alone.
 void Rewrite(CodeModule& module, long line, long count, const std::vector<std::string>& lines) {
+  if (module.RewriteKeepsLines(line, count, lines)) return;
   module.DeleteLines(line, count);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     module.InsertLines(line + static_cast<long>(k), lines[k]);

@@ -118,8 +118,9 @@ void qv_IndentKeywords(const std::string& name, long line) {
     if (previous_continues) {
       level = current;  // a statement's later lines stay with its first line
     } else {
-      const std::string logical = JoinStatement(module, l, JoinParts::kCodeParts).text;
-      if (text::StartsWith(code, "If ") && !text::EndsWith(logical, " Then")) {
+      // Only an If needs its whole statement read, to see where it ends.
+      if (text::StartsWith(code, "If ") &&
+          !text::EndsWith(JoinStatement(module, l, JoinParts::kCodeParts).text, " Then")) {
         level = current;  // a single-line If opens no block
       } else {
         const auto row = std::find_if(table.begin(), table.end(),
