@@ -71,17 +71,21 @@ std::uint64_t Digest(const CodeModule& m) {
 }
 
 // Two 64-bit hashes of different seeds over a sequence of texts and numbers
-// (a text with its length, so no two sequences run together), eight bytes at
-// a step.
+// (a text with its length, so no two sequences run together), sixteen bytes
+// at a step, each step one wide multiplication a lane.
 class Fingerprint {
  public:
   void Add(std::string_view s) {
-    Word(s.size());
+    Step(s.size(), 0);
     std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) Word(Load(s.data() + i, 8));
-    if (i < s.size()) Word(Load(s.data() + i, s.size() - i));
+    for (; i + 16 <= s.size(); i += 16) Step(Load(s.data() + i, 8), Load(s.data() + i + 8, 8));
+    if (i < s.size()) {
+      const std::size_t rest = s.size() - i;
+      Step(Load(s.data() + i, std::min<std::size_t>(rest, 8)),
+           rest > 8 ? Load(s.data() + i + 8, rest - 8) : 0);
+    }
   }
-  void AddNumber(std::uint64_t n) { Word(n); }
+  void AddNumber(std::uint64_t n) { Step(n, 0); }
   bool operator==(const Fingerprint&) const = default;
   std::uint64_t a() const { return a_; }
 
@@ -91,17 +95,14 @@ class Fingerprint {
     std::memcpy(&w, p, n);
     return w;
   }
-  void Word(std::uint64_t w) {
-    a_ = Mix(a_ ^ w);
-    b_ = Mix((b_ + w) * 0xff51afd7ed558ccdULL);
+  // The high and low halves of the full product, folded together.
+  static std::uint64_t Fold(std::uint64_t x, std::uint64_t y) {
+    const unsigned __int128 p = static_cast<unsigned __int128>(x) * y;
+    return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
   }
-  static std::uint64_t Mix(std::uint64_t x) {
-    x ^= x >> 30;
-    x *= 0xbf58476d1ce4e5b9ULL;
-    x ^= x >> 27;
-    x *= 0x94d049bb133111ebULL;
-    x ^= x >> 31;
-    return x;
+  void Step(std::uint64_t x, std::uint64_t y) {
+    a_ = Fold(x ^ a_ ^ 0xa0761d6478bd642fULL, y ^ 0xe7037ed1a0b428dbULL);
+    b_ = Fold(x ^ 0x8ebc6af09c88c6e3ULL, y ^ b_ ^ 0x589965cc75374cc3ULL);
   }
   std::uint64_t a_ = 0xcbf29ce484222325ULL;
   std::uint64_t b_ = 0x243f6a8885a308d3ULL;
