@@ -288,14 +288,10 @@ void CodeModule::SetStoredLines(std::vector<StoredLine> lines) {
     std::vector<std::string*> texts;
     texts.reserve(lines.size());
     for (StoredLine& l : lines) texts.push_back(&l.text);
-    RenderLines(texts.data(), texts.size(), LineStart::kFresh);
     // A statement on a line of its own was rendered as it would be alone.
-    LineStart start = LineStart::kFresh;
-    for (StoredLine& l : lines) {
-      const LineStart next = StartAfter(l.text, start);
-      l.renders_to_itself = start == LineStart::kFresh && next == LineStart::kFresh;
-      start = next;
-    }
+    std::vector<bool> alone;
+    RenderLines(texts.data(), texts.size(), LineStart::kFresh, &alone);
+    for (std::size_t k = 0; k < lines.size(); ++k) lines[k].renders_to_itself = alone[k];
   }
   lines_.Assign(std::move(lines));
   orphans_.clear();

@@ -983,7 +983,8 @@ LineStart StartAfter(std::string_view line, LineStart start) {
   return in_comment ? LineStart::kInComment : LineStart::kInCode;
 }
 
-void RenderLines(std::string* const* lines, std::size_t count, LineStart start) {
+void RenderLines(std::string* const* lines, std::size_t count, LineStart start,
+                 std::vector<bool>* alone) {
   thread_local LineRenderer renderer;
   thread_local std::vector<std::string_view> pieces;
   thread_local std::vector<std::string> out;
@@ -993,6 +994,7 @@ void RenderLines(std::string* const* lines, std::size_t count, LineStart start) 
     line.remove_suffix(1);
     return line;
   };
+  if (alone) alone->assign(count, false);
   std::size_t k = 0;
   // The rest of a logical line begun above: as it is.
   while (k < count && start != LineStart::kFresh) {
@@ -1015,6 +1017,7 @@ void RenderLines(std::string* const* lines, std::size_t count, LineStart start) 
     }
     // A logical line that goes on past the block is not read in part.
     const bool whole = !continues;
+    if (alone && whole && e == k + 1) (*alone)[k] = true;
     if (whole && !(pieces.size() == 1 && OnlyBlanks(pieces[0]))) {
       if (renderer.Render(pieces, out)) {
         for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -31,7 +31,10 @@ LineStart StartAfter(std::string_view line, LineStart start);
 // first begins; lines of a logical line begun above them, and those of a
 // logical line that goes on past the last of them, are left as they are,
 // since their statement cannot be read whole.
-void RenderLines(std::string* const* lines, std::size_t count, LineStart start);
+// `alone`, when given, gets for each line whether it is a whole statement
+// on a line of its own, which rendering reads without the lines around it.
+void RenderLines(std::string* const* lines, std::size_t count, LineStart start,
+                 std::vector<bool>* alone = nullptr);
 
 // The rendering of `lines` (a convenience for tests and tools).
 std::vector<std::string> RenderedLines(std::vector<std::string> lines,
