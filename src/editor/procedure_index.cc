@@ -5,19 +5,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace trevalo {
 
 namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 std::string Lower(std::string_view s) {
   std::string r(s);
@@ -73,10 +67,10 @@ Directive DirectiveOf(std::string_view code) {
   if (code.empty() || code.front() != '#') return Directive::kNone;
   std::size_t pos = 1;
   std::string_view w = NextLetters(code, pos);
-  if (IEquals(w, "If")) return Directive::kIf;
-  if (IEquals(w, "Else") || IEquals(w, "ElseIf")) return Directive::kBranch;
-  if (IEquals(w, "EndIf")) return Directive::kEndIf;
-  if (IEquals(w, "End") && IEquals(NextLetters(code, pos), "If")) return Directive::kEndIf;
+  if (text::EqualsNoCase(w, "If")) return Directive::kIf;
+  if (text::EqualsNoCase(w, "Else") || text::EqualsNoCase(w, "ElseIf")) return Directive::kBranch;
+  if (text::EqualsNoCase(w, "EndIf")) return Directive::kEndIf;
+  if (text::EqualsNoCase(w, "End") && text::EqualsNoCase(NextLetters(code, pos), "If")) return Directive::kEndIf;
   return Directive::kNone;
 }
 
@@ -127,18 +121,18 @@ std::string Key(std::string_view name, int kind) {
 bool ParseProcedureDeclaration(std::string_view code, std::string* name, int* kind) {
   std::size_t pos = 0;
   std::string_view w = NextWord(code, pos);
-  if (IEquals(w, "Public") || IEquals(w, "Private") || IEquals(w, "Friend")) {
+  if (text::EqualsNoCase(w, "Public") || text::EqualsNoCase(w, "Private") || text::EqualsNoCase(w, "Friend")) {
     w = NextWord(code, pos);
   }
-  if (IEquals(w, "Static")) w = NextWord(code, pos);
+  if (text::EqualsNoCase(w, "Static")) w = NextWord(code, pos);
   int k;
-  if (IEquals(w, "Sub") || IEquals(w, "Function")) {
+  if (text::EqualsNoCase(w, "Sub") || text::EqualsNoCase(w, "Function")) {
     k = 0;
-  } else if (IEquals(w, "Property")) {
+  } else if (text::EqualsNoCase(w, "Property")) {
     std::string_view which = NextWord(code, pos);
-    if (IEquals(which, "Get")) k = 3;
-    else if (IEquals(which, "Let")) k = 1;
-    else if (IEquals(which, "Set")) k = 2;
+    if (text::EqualsNoCase(which, "Get")) k = 3;
+    else if (text::EqualsNoCase(which, "Let")) k = 1;
+    else if (text::EqualsNoCase(which, "Set")) k = 2;
     else return false;
   } else {
     return false;
@@ -163,12 +157,12 @@ bool ParseProcedureDeclaration(std::string_view code, std::string* name, int* ki
 bool IsProcedureEnd(std::string_view code) {
   std::size_t pos = 0;
   std::string_view w = NextWord(code, pos);
-  if (!IEquals(w, "End")) return false;
+  if (!text::EqualsNoCase(w, "End")) return false;
   while (pos < code.size() && code[pos] == ' ') ++pos;
   std::size_t start = pos;
   while (pos < code.size() && code[pos] != ' ' && code[pos] != ':') ++pos;
   std::string_view what = code.substr(start, pos - start);
-  return IEquals(what, "Sub") || IEquals(what, "Function") || IEquals(what, "Property");
+  return text::EqualsNoCase(what, "Sub") || text::EqualsNoCase(what, "Function") || text::EqualsNoCase(what, "Property");
 }
 
 namespace {
@@ -233,7 +227,7 @@ Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, 
     } else if (const Directive d = DirectiveOf(code); d != Directive::kNone) {
       branches.See(d);
     } else if (ParseProcedureDeclaration(code, &name, &kind)) {
-      if (branches.InLaterBranch() && kind == current.kind && IEquals(name, current.name)) {
+      if (branches.InLaterBranch() && kind == current.kind && text::EqualsNoCase(name, current.name)) {
         // The same procedure declared again for another branch: its body
         // is shared, so it goes on.
         branches.Restart();
@@ -489,7 +483,7 @@ std::optional<ProcedureBlock> ProcedureIndex::Find(std::string_view name, int ki
   auto it = name_count_.find(Key(name, kind));
   if (it == name_count_.end()) return std::nullopt;
   const auto matches = [&](std::size_t i) {
-    return entries_[i].kind == kind && IEquals(entries_[i].name, name);
+    return entries_[i].kind == kind && text::EqualsNoCase(entries_[i].name, name);
   };
   if (it->second == 1 && last_found_ < entries_.size() && matches(last_found_)) {
     return BlockAt(last_found_);

@@ -92,14 +92,6 @@ AllowedChanges RunAllChanges(const std::vector<std::string>& settings) {
 
 namespace {
 
-bool SameWord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // A token as the comparison keeps it: twelve bytes, its text held in the
 // stream's arena. The check runs on every module `format` changes, so a
 // module of 60,000 lines must not cost much more memory than its text.
@@ -160,7 +152,7 @@ struct Stream {
     return lines[t.line - 1].substr(t.offset, t.size());
   }
   bool IsWord(const Tok& t, std::string_view w) const {
-    return t.Is(TokenKind::kWord) && SameWord(Text(t), w);
+    return t.Is(TokenKind::kWord) && text::EqualsNoCase(Text(t), w);
   }
 };
 
@@ -307,7 +299,7 @@ Region DeclaredAt(const Stream& s, std::size_t k) {
 bool Clicked(const ProcedureKey& key, const AllowedChanges& allowed) {
   if (!allowed.clicked) return true;
   return std::any_of(allowed.clicked->begin(), allowed.clicked->end(), [&](const ProcedureKey& c) {
-    return c.kind == key.kind && SameWord(c.name, key.name);
+    return c.kind == key.kind && text::EqualsNoCase(c.name, key.name);
   });
 }
 
@@ -461,7 +453,7 @@ bool SameToken(const Side& x, std::size_t i, const Side& y, std::size_t j) {
   const std::string_view at = x.s.Text(a);
   const std::string_view bt = y.s.Text(b);
   if (at == bt) return true;
-  if (a.Is(TokenKind::kWord)) return SameWord(at, bt);
+  if (a.Is(TokenKind::kWord)) return text::EqualsNoCase(at, bt);
   std::string p, q;
   if (a.Is(TokenKind::kNumber)) return RenderNumber(at, p) && RenderNumber(bt, q) && p == q;
   if (a.Is(TokenKind::kDate)) return RenderDate(at, p) && RenderDate(bt, q) && p == q;

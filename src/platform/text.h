@@ -29,6 +29,17 @@ std::size_t Indentation(std::string_view s);
 // n blanks; a negative n gives none.
 std::string Blanks(long n);
 
+// Equal but for the letter case of A to Z (as the language compares its
+// words); any other byte must match as it is.
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i], y = b[i];
+    if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) return false;
+  }
+  return true;
+}
+
 bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(std::string_view s, std::string_view suffix);
 

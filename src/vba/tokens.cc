@@ -7,6 +7,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace trevalo {
 
 namespace {
@@ -34,14 +36,6 @@ bool IsHexDigit(char c) {
 
 bool IsTypeChar(char c) { return std::string_view("%&!#@$").find(c) != std::string_view::npos; }
 
-bool SameWord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 constexpr std::string_view kKeywords[] = {
     "AddressOf", "And", "Any", "As", "Attribute", "Base", "Beep", "Binary", "Boolean",
     "ByRef", "Byte", "ByVal", "Call", "Case", "Close", "Compare", "Const", "Currency",
@@ -61,7 +55,7 @@ constexpr std::string_view kKeywords[] = {
 // True when the keyword Rem stands at `at`: the three letters in any case,
 // with no name or type character right after them.
 bool IsRemAt(std::string_view s, std::size_t at) {
-  if (at + 3 > s.size() || !SameWord(s.substr(at, 3), "Rem")) return false;
+  if (at + 3 > s.size() || !text::EqualsNoCase(s.substr(at, 3), "Rem")) return false;
   return at + 3 == s.size() || (!IsWordByte(s[at + 3]) && !IsTypeChar(s[at + 3]));
 }
 
@@ -227,9 +221,9 @@ class LogicalLineScanner {
 
   // What a word means for the statement structure around it.
   void Word(std::string_view word, bool statement_start, std::size_t after) {
-    if (statement_start && SameWord(word, "If")) {
+    if (statement_start && text::EqualsNoCase(word, "If")) {
       if_pending_ = true;
-    } else if (if_pending_ && SameWord(word, "Then")) {
+    } else if (if_pending_ && text::EqualsNoCase(word, "Then")) {
       if_pending_ = false;
       // Anything but a comment after Then makes the If a single-line one.
       std::size_t j = after;
@@ -237,7 +231,7 @@ class LogicalLineScanner {
       const bool rem = IsRemAt(s_, j);
       if (j < s_.size() && s_[j] != '\'' && !rem) in_single_line_if_ = true;
       statement_start_ = true;
-    } else if (in_single_line_if_ && SameWord(word, "Else")) {
+    } else if (in_single_line_if_ && text::EqualsNoCase(word, "Else")) {
       statement_start_ = true;
     }
   }
@@ -392,7 +386,7 @@ bool PieceContinues(std::string_view line, bool& in_comment) {
 
 bool IsVbaKeyword(std::string_view word) {
   for (std::string_view k : kKeywords) {
-    if (SameWord(word, k)) return true;
+    if (text::EqualsNoCase(word, k)) return true;
   }
   return false;
 }
