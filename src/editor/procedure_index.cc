@@ -9,6 +9,8 @@
 
 namespace trevalo {
 
+using text::EqualsNoCase;
+
 namespace {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -67,10 +69,12 @@ Directive DirectiveOf(std::string_view code) {
   if (code.empty() || code.front() != '#') return Directive::kNone;
   std::size_t pos = 1;
   std::string_view w = NextLetters(code, pos);
-  if (text::EqualsNoCase(w, "If")) return Directive::kIf;
-  if (text::EqualsNoCase(w, "Else") || text::EqualsNoCase(w, "ElseIf")) return Directive::kBranch;
-  if (text::EqualsNoCase(w, "EndIf")) return Directive::kEndIf;
-  if (text::EqualsNoCase(w, "End") && text::EqualsNoCase(NextLetters(code, pos), "If")) return Directive::kEndIf;
+  if (EqualsNoCase(w, "If")) return Directive::kIf;
+  if (EqualsNoCase(w, "Else") || EqualsNoCase(w, "ElseIf")) return Directive::kBranch;
+  if (EqualsNoCase(w, "EndIf")) return Directive::kEndIf;
+  if (EqualsNoCase(w, "End") && EqualsNoCase(NextLetters(code, pos), "If")) {
+    return Directive::kEndIf;
+  }
   return Directive::kNone;
 }
 
@@ -121,18 +125,18 @@ std::string Key(std::string_view name, int kind) {
 bool ParseProcedureDeclaration(std::string_view code, std::string* name, int* kind) {
   std::size_t pos = 0;
   std::string_view w = NextWord(code, pos);
-  if (text::EqualsNoCase(w, "Public") || text::EqualsNoCase(w, "Private") || text::EqualsNoCase(w, "Friend")) {
+  if (EqualsNoCase(w, "Public") || EqualsNoCase(w, "Private") || EqualsNoCase(w, "Friend")) {
     w = NextWord(code, pos);
   }
-  if (text::EqualsNoCase(w, "Static")) w = NextWord(code, pos);
+  if (EqualsNoCase(w, "Static")) w = NextWord(code, pos);
   int k;
-  if (text::EqualsNoCase(w, "Sub") || text::EqualsNoCase(w, "Function")) {
+  if (EqualsNoCase(w, "Sub") || EqualsNoCase(w, "Function")) {
     k = 0;
-  } else if (text::EqualsNoCase(w, "Property")) {
+  } else if (EqualsNoCase(w, "Property")) {
     std::string_view which = NextWord(code, pos);
-    if (text::EqualsNoCase(which, "Get")) k = 3;
-    else if (text::EqualsNoCase(which, "Let")) k = 1;
-    else if (text::EqualsNoCase(which, "Set")) k = 2;
+    if (EqualsNoCase(which, "Get")) k = 3;
+    else if (EqualsNoCase(which, "Let")) k = 1;
+    else if (EqualsNoCase(which, "Set")) k = 2;
     else return false;
   } else {
     return false;
@@ -157,12 +161,13 @@ bool ParseProcedureDeclaration(std::string_view code, std::string* name, int* ki
 bool IsProcedureEnd(std::string_view code) {
   std::size_t pos = 0;
   std::string_view w = NextWord(code, pos);
-  if (!text::EqualsNoCase(w, "End")) return false;
+  if (!EqualsNoCase(w, "End")) return false;
   while (pos < code.size() && code[pos] == ' ') ++pos;
   std::size_t start = pos;
   while (pos < code.size() && code[pos] != ' ' && code[pos] != ':') ++pos;
   std::string_view what = code.substr(start, pos - start);
-  return text::EqualsNoCase(what, "Sub") || text::EqualsNoCase(what, "Function") || text::EqualsNoCase(what, "Property");
+  return EqualsNoCase(what, "Sub") || EqualsNoCase(what, "Function") ||
+         EqualsNoCase(what, "Property");
 }
 
 namespace {
@@ -227,7 +232,7 @@ Scan ReadFrom(long from, long count, const LineSource& line, bool before_first, 
     } else if (const Directive d = DirectiveOf(code); d != Directive::kNone) {
       branches.See(d);
     } else if (ParseProcedureDeclaration(code, &name, &kind)) {
-      if (branches.InLaterBranch() && kind == current.kind && text::EqualsNoCase(name, current.name)) {
+      if (branches.InLaterBranch() && kind == current.kind && EqualsNoCase(name, current.name)) {
         // The same procedure declared again for another branch: its body
         // is shared, so it goes on.
         branches.Restart();
@@ -483,7 +488,7 @@ std::optional<ProcedureBlock> ProcedureIndex::Find(std::string_view name, int ki
   auto it = name_count_.find(Key(name, kind));
   if (it == name_count_.end()) return std::nullopt;
   const auto matches = [&](std::size_t i) {
-    return entries_[i].kind == kind && text::EqualsNoCase(entries_[i].name, name);
+    return entries_[i].kind == kind && EqualsNoCase(entries_[i].name, name);
   };
   if (it->second == 1 && last_found_ < entries_.size() && matches(last_found_)) {
     return BlockAt(last_found_);
