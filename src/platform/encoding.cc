@@ -237,7 +237,6 @@ class Converter {
 
 #endif
 
-
 // Decodes one UTF-8 sequence starting at s[i]; *len gets its byte length.
 // Invalid bytes decode as themselves (as if Latin-1) with length 1.
 char32_t CodePointAt(std::string_view s, std::size_t i, std::size_t* len) {
