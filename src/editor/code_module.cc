@@ -244,8 +244,17 @@ void CodeModule::ReplaceLine(long line, std::string_view text) {
   // The passes rewrite many lines with the text they already hold. Such a
   // line, known to render to itself, would come out of the renderer as it
   // is and change nothing; rendering is most of the cost of a replace.
-  if (At(line).renders_to_itself && At(line).text == text && Rendering() &&
+  if (At(line).renders_to_itself && Rendering() &&
+      (At(line).text == text || ReindentKeepsRendering(At(line).text, text)) &&
       StandsAlone(line, text)) {
+    // Or the same line indented anew (what the indentation pass does to
+    // most lines), which renders to itself as well.
+    if (At(line).text != text) {
+      index_.BeforeEdit(line, 1, CountOfLines(), Source());
+      At(line).text = std::string(text);
+      index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
+      Changed(line);
+    }
     return;
   }
   std::vector<std::string> pieces = SplitText(text);

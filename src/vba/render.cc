@@ -1029,6 +1029,19 @@ void RenderLines(std::string* const* lines, std::size_t count, LineStart start,
   }
 }
 
+bool ReindentKeepsRendering(std::string_view rendered, std::string_view text) {
+  if (rendered.empty() || rendered.front() != ' ') return false;
+  if (rendered.find('\t') != std::string_view::npos ||
+      text.find('\t') != std::string_view::npos) {
+    return false;
+  }
+  const auto rest = [](std::string_view s) {
+    const std::size_t first = s.find_first_not_of(' ');
+    return first == std::string_view::npos ? std::string_view() : s.substr(first);
+  };
+  return rest(rendered) == rest(text);
+}
+
 std::vector<std::string> RenderedLines(std::vector<std::string> lines, LineStart start) {
   std::vector<std::string*> ptrs;
   ptrs.reserve(lines.size());

@@ -36,6 +36,14 @@ LineStart StartAfter(std::string_view line, LineStart start);
 void RenderLines(std::string* const* lines, std::size_t count, LineStart start,
                  std::vector<bool>* alone = nullptr);
 
+// True when `text` is `rendered` with only its indentation changed, and
+// `rendered` is a line that renders to itself as a statement on a line of its
+// own: then `text` renders to itself too. The editor keeps indentation, and
+// every column it keeps elsewhere moves with it; not so for a line at the
+// first column (its first word may be a label, which always goes there), nor
+// for one holding a tab (its tab stops stay where they are).
+bool ReindentKeepsRendering(std::string_view rendered, std::string_view text);
+
 // The rendering of `lines` (a convenience for tests and tools).
 std::vector<std::string> RenderedLines(std::vector<std::string> lines,
                                        LineStart start = LineStart::kFresh);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/vba_generator.h"
 #include "vba/tokens.h"
 
 namespace trevalo {
@@ -426,6 +427,36 @@ TEST(RenderTest, RenderingKeepsTheTokens) {
     };
     EXPECT_EQ(words(a), words(b)) << m.front();
   }
+}
+
+
+// The editor stores a line indented anew without rendering it again when
+// ReindentKeepsRendering says so: every line of generated modules that
+// renders to itself, indented 0 to 9 blanks, must then render to itself.
+TEST(RenderTest, ReindentedLinesThatKeepTheirRenderingDo) {
+  long kept = 0;
+  for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+    const std::vector<std::string> code = testing::GenerateModuleCode(seed);
+    for (const std::string& line : code) {
+      if (StartAfter(line, LineStart::kFresh) != LineStart::kFresh) continue;
+      const std::string rendered = RenderedLines({line}).front();
+      if (RenderedLines({rendered}).front() != rendered) continue;
+      const std::size_t first = rendered.find_first_not_of(' ');
+      const std::string rest = first == std::string::npos ? "" : rendered.substr(first);
+      for (int blanks = 0; blanks < 10; ++blanks) {
+        const std::string text = std::string(static_cast<std::size_t>(blanks), ' ') + rest;
+        if (!ReindentKeepsRendering(rendered, text)) continue;
+        ++kept;
+        EXPECT_EQ(RenderedLines({text}).front(), text) << "from: " << rendered;
+      }
+    }
+  }
+  EXPECT_GT(kept, 1000);
+  // A label goes to the first column, whatever its indentation; a tab's stop
+  // does not move with the indentation.
+  EXPECT_FALSE(ReindentKeepsRendering("Retry:   x = 1", "    Retry:   x = 1"));
+  EXPECT_FALSE(ReindentKeepsRendering("    s = \"a\tb\"    ' c", "  s = \"a\tb\"    ' c"));
+  EXPECT_FALSE(ReindentKeepsRendering("    x = 1", "    x = 2"));
 }
 
 }  // namespace
