@@ -5,6 +5,7 @@
 
 #include "editor/code_module.h"
 #include "platform/text.h"
+#include "vba/chars.h"
 
 namespace trevalo {
 
@@ -54,11 +55,6 @@ bool ContinuesCode(const CodeModule& module, long line) {
 
 namespace {
 
-bool IsWordByte(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-         u == '_' || u >= 0x80;
-}
 
 // Length of the date literal whose opening "#" stands at `at`, or 0. Only the
 // characters the editor writes in date and time literals may stand inside, so

@@ -11,6 +11,7 @@
 #include "formatter/passes.h"
 #include "vba/tokens.h"
 #include "platform/text.h"
+#include "vba/chars.h"
 
 namespace trevalo {
 
@@ -24,14 +25,6 @@ namespace {
 constexpr std::array<std::string_view, 9> kStatementWords = {
     "Do", "Else", "End", "Loop", "Next", "Resume", "Return", "Stop", "Wend"};
 
-bool IsNameStart(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
-}
-bool IsNameByte(char c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '_';
-}
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A colon that ends a statement unless the context says otherwise: outside
 // literals and not the colon of a named argument.
@@ -45,8 +38,8 @@ std::size_t LabelColon(std::string_view code, const std::vector<bool>& outside,
                        std::size_t pos) {
   constexpr auto none = std::string_view::npos;
   std::size_t i = pos;
-  if (i < code.size() && IsNameStart(code[i])) {
-    while (i < code.size() && IsNameByte(code[i])) ++i;
+  if (i < code.size() && IsWordStart(code[i])) {
+    while (i < code.size() && IsWordByte(code[i])) ++i;
     const std::string_view word = code.substr(pos, i - pos);
     for (std::string_view w : kStatementWords) {
       if (word == w) return none;
@@ -64,9 +57,9 @@ std::size_t LabelColon(std::string_view code, const std::vector<bool>& outside,
 // stands at `pos` and only the continuation mark follows it on its line: its
 // colon, if any, is on a line below.
 bool NameEndsLine(std::string_view code, std::size_t pos) {
-  if (pos >= code.size() || !IsNameStart(code[pos])) return false;
+  if (pos >= code.size() || !IsWordStart(code[pos])) return false;
   std::size_t i = pos;
-  while (i < code.size() && IsNameByte(code[i])) ++i;
+  while (i < code.size() && IsWordByte(code[i])) ++i;
   if (IsVbaKeyword(code.substr(pos, i - pos))) return false;
   while (i < code.size() && (code[i] == ' ' || code[i] == '\t')) ++i;
   return code.substr(i) == "_";
@@ -81,7 +74,7 @@ bool BoundsProcedure(std::string_view statement) {
 // as the language reads it) with no name character after it.
 bool StartsWithIf(std::string_view statement) {
   return statement.size() >= 2 && (statement[0] | 0x20) == 'i' && (statement[1] | 0x20) == 'f' &&
-         (statement.size() == 2 || !IsNameByte(statement[2]));
+         (statement.size() == 2 || !IsWordByte(statement[2]));
 }
 
 // True when `piece`, put first on a line of its own, would read as a line
@@ -93,9 +86,9 @@ bool ReadsAsLabel(const CodeModule& module, long line, std::string_view piece, b
   while (pos < piece.size() && (piece[pos] == ' ' || piece[pos] == '\t')) ++pos;
   if (pos >= piece.size()) return false;
   if (IsDigit(piece[pos])) return true;
-  if (!IsNameStart(piece[pos])) return false;
+  if (!IsWordStart(piece[pos])) return false;
   std::size_t i = pos;
-  while (i < piece.size() && IsNameByte(piece[i])) ++i;
+  while (i < piece.size() && IsWordByte(piece[i])) ++i;
   if (IsVbaKeyword(piece.substr(pos, i - pos))) return false;
   while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
   if (i < piece.size() && piece[i] == ':') return !(i + 1 < piece.size() && piece[i + 1] == '=');

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "vba/chars.h"
+
 namespace trevalo {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsTypeSuffix(char c) { return std::strchr("%&!#@^", c) != nullptr && c != '\0'; }
 

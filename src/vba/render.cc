@@ -11,34 +11,18 @@
 #include <cstdint>
 
 #include "vba/literals.h"
+#include "platform/text.h"
+#include "vba/chars.h"
 #include "vba/names.h"
 #include "vba/tokens.h"
 
 namespace trevalo {
 
+using text::EqualsNoCase;
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsWordStart(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
-}
-bool IsWordByte(char c) { return IsWordStart(c) || IsDigit(c) || c == '_'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
-bool IsTypeChar(char c) {
-  return c == '%' || c == '&' || c == '!' || c == '#' || c == '@' || c == '$';
-}
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
 
 // The visual width of a character starting at byte `c` (continuation bytes
 // of UTF-8 take no column of their own).
@@ -227,7 +211,7 @@ class LineRenderer {
           if (j < s.size() && (s[j] == '^' || (IsTypeChar(s[j]) && s[j] != '!'))) return false;
           t.kind = K::kWord;
           t.entry = LookupName(BaseOf(s.substr(i, j - i)));
-          if (statement_start && SameWord(word, "Rem")) {
+          if (statement_start && EqualsNoCase(word, "Rem")) {
             t.kind = K::kComment;
             t.rem = true;
             j = s.size();
@@ -350,7 +334,7 @@ class LineRenderer {
     while (j < s.size() && IsWordByte(s[j])) ++j;
     const std::string_view w = s.substr(i, j - i);
     for (std::string_view d : {"If", "ElseIf", "Else", "End", "EndIf", "Const"}) {
-      if (SameWord(w, d)) return true;
+      if (EqualsNoCase(w, d)) return true;
     }
     return false;
   }
@@ -512,33 +496,33 @@ class LineRenderer {
     const Tok& head = toks_[a];
     const std::string_view w = BaseOf(t);
     const bool option = IsWord(head, "Option");
-    if (SameWord(w, "Compare") || SameWord(w, "Base") || SameWord(w, "Explicit")) {
+    if (EqualsNoCase(w, "Compare") || EqualsNoCase(w, "Base") || EqualsNoCase(w, "Explicit")) {
       return option && k == a + 1;
     }
-    if (SameWord(w, "Module")) return option && k == a + 2 && IsWord(toks_[a + 1], "Private");
-    if (SameWord(w, "Text") || SameWord(w, "Database")) {
+    if (EqualsNoCase(w, "Module")) return option && k == a + 2 && IsWord(toks_[a + 1], "Private");
+    if (EqualsNoCase(w, "Text") || EqualsNoCase(w, "Database")) {
       return option && k == a + 2 && IsWord(toks_[a + 1], "Compare");
     }
-    if (SameWord(w, "Binary")) {
+    if (EqualsNoCase(w, "Binary")) {
       return (option && k == a + 2 && IsWord(toks_[a + 1], "Compare")) ||
              (IsWord(head, "Open") && k > a && IsWord(toks_[k - 1], "For"));
     }
-    if (SameWord(w, "PtrSafe")) return k > a && IsWord(toks_[k - 1], "Declare");
-    if (SameWord(w, "Lib")) {
+    if (EqualsNoCase(w, "PtrSafe")) return k > a && IsWord(toks_[k - 1], "Declare");
+    if (EqualsNoCase(w, "Lib")) {
       return HasWordBefore(a, k, "Declare") && k + 1 < b && toks_[k + 1].kind == K::kString;
     }
-    if (SameWord(w, "Alias")) {
+    if (EqualsNoCase(w, "Alias")) {
       return HasWordBefore(a, k, "Declare") && k > a && toks_[k - 1].kind == K::kString;
     }
-    if (SameWord(w, "Step")) return IsWord(head, "For");
-    if (SameWord(w, "Output") || SameWord(w, "Append") || SameWord(w, "Random")) {
+    if (EqualsNoCase(w, "Step")) return IsWord(head, "For");
+    if (EqualsNoCase(w, "Output") || EqualsNoCase(w, "Append") || EqualsNoCase(w, "Random")) {
       return IsWord(head, "Open") && k > a && IsWord(toks_[k - 1], "For");
     }
-    if (SameWord(w, "Access")) return IsWord(head, "Open");
-    if (SameWord(w, "Read")) return IsWord(head, "Open");
-    if (SameWord(w, "Shared")) return IsWord(head, "Open");
-    if (SameWord(w, "Line")) return k == a && k + 1 < b && IsWord(toks_[k + 1], "Input");
-    if (SameWord(w, "Name")) {
+    if (EqualsNoCase(w, "Access")) return IsWord(head, "Open");
+    if (EqualsNoCase(w, "Read")) return IsWord(head, "Open");
+    if (EqualsNoCase(w, "Shared")) return IsWord(head, "Open");
+    if (EqualsNoCase(w, "Line")) return k == a && k + 1 < b && IsWord(toks_[k + 1], "Input");
+    if (EqualsNoCase(w, "Name")) {
       // Name old As new; a Type member called Name is followed by As at once.
       if (k != a || k + 2 >= b || IsWord(toks_[k + 1], "As")) return false;
       for (std::size_t i = k + 2; i < b; ++i) {
@@ -546,7 +530,7 @@ class LineRenderer {
       }
       return false;
     }
-    if (SameWord(w, "Property")) {
+    if (EqualsNoCase(w, "Property")) {
       if (k + 1 < b && (IsWord(toks_[k + 1], "Get") || IsWord(toks_[k + 1], "Let") ||
                         IsWord(toks_[k + 1], "Set"))) {
         return true;
@@ -653,7 +637,7 @@ class LineRenderer {
     Tok& head = toks_[a];
     if (head.kind == K::kWord && head.keyword) {
       if (IsWord(head, "Call")) return CallKeyword(a, b);
-      if (IsWord(head, "DefBool") || SameWord(BaseOf(head).substr(0, 3), "Def")) {
+      if (IsWord(head, "DefBool") || EqualsNoCase(BaseOf(head).substr(0, 3), "Def")) {
         return DefType(a, b);
       }
       Declaration(a, b);

@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "platform/text.h"
+#include "vba/chars.h"
 
 namespace trevalo {
 
@@ -19,22 +20,6 @@ constexpr char kJoin = '\n';
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == kJoin; }
 
-bool IsWordStart(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
-}
-
-bool IsWordByte(char c) {
-  return IsWordStart(c) || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool IsTypeChar(char c) { return std::string_view("%&!#@$").find(c) != std::string_view::npos; }
 
 constexpr std::string_view kKeywords[] = {
     "AddressOf", "And", "Any", "As", "Attribute", "Base", "Beep", "Binary", "Boolean",
