@@ -80,14 +80,6 @@ std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
-std::optional<std::string> TryReadBytes(const std::string& path) {
-  try {
-    return ReadBytes(path);
-  } catch (const FileError&) {
-    return std::nullopt;
-  }
-}
-
 void WriteAtomic(const std::string& path, const std::string& bytes) {
   const std::string target = WriteTarget(path);
   const std::string dir = DirName(target);
@@ -127,6 +119,17 @@ void WriteAtomic(const std::string& path, const std::string& bytes) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+bool CreateNewFile(const std::string& path, std::string& reason) {
+  reason.clear();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  if (errno != EEXIST) reason = Reason();
+  return false;
 }
 
 bool Exists(const std::string& path) {
@@ -220,6 +223,18 @@ std::string KeepDriveRoot(std::string p) { return p; }
 #endif
 
 }  // namespace
+
+std::optional<std::string> TryReadBytes(const std::string& path) {
+  try {
+    return ReadBytes(path);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
+}
+
+std::string WithSlash(const std::string& folder) {
+  return !folder.empty() && IsSeparator(folder.back()) ? folder : folder + "/";
+}
 
 std::string BaseName(const std::string& path) {
   std::string p = path;

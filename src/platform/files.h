@@ -28,6 +28,11 @@ bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 
+// Creates `path` as a new empty file (on Linux readable and writable by the
+// user only) when nothing stands there yet. False when it could not:
+// `reason` then holds the system's reason, or is empty when the name is taken.
+bool CreateNewFile(const std::string& path, std::string& reason);
+
 // Deletes a file (not a folder); false when it could not be deleted.
 bool RemoveFile(const std::string& path);
 // Renames; throws FileError on failure.
@@ -44,6 +49,7 @@ std::vector<std::string> ListFiles(const std::string& dir);
 // The folder of the running program, without a trailing "/".
 std::string ProgramFolder();
 
+std::string WithSlash(const std::string& folder);  // "a" -> "a/"; "a/" stays
 std::string BaseName(const std::string& path);    // "a/b.bas" -> "b.bas"
 std::string DirName(const std::string& path);     // "a/b.bas" -> "a"; "b" -> "."
 std::string Stem(const std::string& path);        // "a/b.bas" -> "b"

@@ -71,14 +71,6 @@ std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
-std::optional<std::string> TryReadBytes(const std::string& path) {
-  try {
-    return ReadBytes(path);
-  } catch (const FileError&) {
-    return std::nullopt;
-  }
-}
-
 void WriteAtomic(const std::string& path, const std::string& bytes) {
   // ReplaceFileW is given full paths: some of its implementations (Wine's)
   // refuse relative ones.
@@ -131,6 +123,19 @@ void WriteAtomic(const std::string& path, const std::string& bytes) {
 }
 
 bool Exists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool CreateNewFile(const std::string& path, std::string& reason) {
+  reason.clear();
+  const HANDLE h = ::CreateFileW(wide::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(h);
+    return true;
+  }
+  const DWORD code = ::GetLastError();
+  if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) reason = Reason(code);
+  return false;
+}
 
 bool IsDirectory(const std::string& path) {
   const DWORD a = Attributes(path);

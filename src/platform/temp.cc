@@ -3,7 +3,12 @@
 // another user's folder or a planted link would let them read or swap files.
 #include "platform/temp.h"
 
-// The Windows side is in temp_win.cc.
+#include <cstdio>
+#include <random>
+
+#include "platform/files.h"
+
+// The Windows side of the folder is in temp_win.cc.
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -11,13 +16,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include "platform/env.h"
-#include "platform/files.h"
 
 namespace trevalo::temp {
 
@@ -25,17 +27,14 @@ using files::FileError;
 
 std::string TempFolder() {
   if (const auto tmpdir = env::Get("TMPDIR"); tmpdir && !tmpdir->empty()) {
-    std::string folder = *tmpdir;
-    if (!folder.ends_with('/')) folder += '/';
-    return folder;
+    return files::WithSlash(*tmpdir);
   }
   return OwnFolderIn("/tmp");
 }
 
 std::string OwnFolderIn(const std::string& base) {
   const uid_t uid = ::geteuid();  // the owner of what we create
-  const std::string folder =
-      (base.ends_with('/') ? base : base + "/") + "trevalo-" + std::to_string(uid);
+  const std::string folder = files::WithSlash(base) + "trevalo-" + std::to_string(uid);
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throw FileError("cannot create the temporary folder " + folder + ": " +
                     std::strerror(errno));
@@ -59,28 +58,30 @@ std::string OwnFolderIn(const std::string& base) {
   return folder + "/";
 }
 
+}  // namespace trevalo::temp
+
+#endif  // !_WIN32
+
+// Both systems: the name is found here, the file made by the platform.
+namespace trevalo::temp {
+
 std::string CreateUniqueFile(const std::string& folder, const std::string& prefix) {
-  const std::string base = folder.ends_with('/') ? folder : folder + "/";
+  const std::string base = files::WithSlash(folder);
   // Numbers 1 to FFFF, tried in turn from a random start, as many as there are.
   std::random_device seed;
   const unsigned start = seed() % 0xFFFF;
+  std::string reason;
   for (unsigned k = 0; k < 0xFFFF; ++k) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%X", (start + k) % 0xFFFF + 1);
     const std::string path = base + prefix + hex + ".TMP";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) {
-      throw FileError("cannot create a temporary file in " + folder + ": " + std::strerror(errno));
+    if (files::CreateNewFile(path, reason)) return path;
+    if (!reason.empty()) {
+      throw files::FileError("cannot create a temporary file in " + folder + ": " + reason);
     }
   }
-  throw FileError("cannot create a temporary file in " + folder + ": every name " + prefix +
-                  "1.TMP to " + prefix + "FFFF.TMP is taken");
+  throw files::FileError("cannot create a temporary file in " + folder + ": every name " + prefix +
+                         "1.TMP to " + prefix + "FFFF.TMP is taken");
 }
 
 }  // namespace trevalo::temp
-
-#endif  // !_WIN32
