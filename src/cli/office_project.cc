@@ -34,36 +34,14 @@ bool remove_signature = false;
 constexpr const char* kClassBase = "\"0{FCFB3D2A-A0FA-1068-A738-08002B3371B5}\"";
 constexpr const char* kFormDesigner = "{C62A69F0-16DC-11CE-9E98-00AA00574A4F}";
 
+// A line of a header being put together, with its own text.
 struct Line {
   std::string text;
   std::string eol;
 };
 
-std::vector<Line> SplitLines(const std::string& s) {
-  std::vector<Line> out;
-  std::size_t start = 0, i = 0;
-  while (i < s.size()) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      const std::size_t len = s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
-      out.push_back({s.substr(start, i - start), s.substr(i, len)});
-      i += len;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < s.size()) out.push_back({s.substr(start), ""});
-  return out;
-}
-
 bool IStartsWith(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[i])) !=
-        std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  }
-  return true;
+  return s.size() >= prefix.size() && text::EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 bool IsAttribute(std::string_view line) { return IStartsWith(text::LTrim(line), "Attribute "); }
@@ -156,20 +134,18 @@ DocumentProject::DocumentProject(const std::string& path) : path_(path) {
       m.byte_view = true;
       m.encoding = Encoding{Encoding::Kind::kBytes, 0, false};
     }
-    const std::vector<Line> lines = SplitLines(text);
-    const std::vector<Line> raw = SplitLines(r.source);
+    const std::vector<text::LineView> lines = text::SplitKeepingEndings(text);
+    const std::vector<text::LineView> raw = text::SplitKeepingEndings(r.source);
     std::size_t header = 0;
     while (header < lines.size() && IsAttribute(lines[header].text)) ++header;
-    std::string eol = "\r\n";
-    for (const Line& l : lines) {
-      if (!l.eol.empty()) {
-        eol = l.eol;
-        break;
-      }
-    }
+    const std::string eol(text::FirstLineEnding(lines, "\r\n"));
     for (std::size_t k = 0; k < header && k < raw.size(); ++k) {
-      m.stream_header += raw[k].text + raw[k].eol;
+      m.stream_header.append(raw[k].text).append(raw[k].eol);
     }
+    // A header line as shown, with the module's line ending when it has none.
+    const auto shown_line = [&](const text::LineView& l) {
+      return Line{std::string(l.text), std::string(l.eol.empty() ? eol : l.eol)};
+    };
     std::vector<Line> shown;
     const auto exported_attributes = [&] {
       static const char* const kShown[] = {"VB_Name", "VB_GlobalNameSpace", "VB_Creatable",
@@ -177,8 +153,8 @@ DocumentProject::DocumentProject(const std::string& path) : path_(path) {
       for (std::size_t k = 0; k < header; ++k) {
         const std::string name = AttributeName(lines[k].text);
         for (const char* s : kShown) {
-          if (IStartsWith(name, s) && name.size() == std::string_view(s).size()) {
-            shown.push_back({lines[k].text, lines[k].eol.empty() ? eol : lines[k].eol});
+          if (text::EqualsNoCase(name, s)) {
+            shown.push_back(shown_line(lines[k]));
           }
         }
       }
@@ -186,7 +162,7 @@ DocumentProject::DocumentProject(const std::string& path) : path_(path) {
     switch (r.kind) {
       case office::ModuleKind::kStandard:
         for (std::size_t k = 0; k < header; ++k) {
-          shown.push_back({lines[k].text, lines[k].eol.empty() ? eol : lines[k].eol});
+          shown.push_back(shown_line(lines[k]));
         }
         break;
       case office::ModuleKind::kClass:
@@ -204,23 +180,22 @@ DocumentProject::DocumentProject(const std::string& path) : path_(path) {
         } else {
           designer_text = Latin1ToUtf8(designer);
         }
-        std::vector<Line> d = SplitLines(designer_text);
+        const std::vector<text::LineView> d = text::SplitKeepingEndings(designer_text);
         if (d.empty()) {
-          d = {{"VERSION 5.00", eol},
-               {"Begin " + std::string(kFormDesigner) + " " + r.name, eol},
-               {"End", eol}};
+          shown.push_back({"VERSION 5.00", eol});
+          shown.push_back({"Begin " + std::string(kFormDesigner) + " " + r.name, eol});
+          shown.push_back({"End", eol});
         }
-        for (Line& l : d) {
-          if (l.eol.empty()) l.eol = eol;
-          shown.push_back(l);
-        }
+        for (const text::LineView& l : d) shown.push_back(shown_line(l));
         exported_attributes();
         break;
       }
     }
     for (const Line& l : shown) m.header_utf8 += l.text + l.eol;
     m.text = m.header_utf8;
-    for (std::size_t k = header; k < lines.size(); ++k) m.text += lines[k].text + lines[k].eol;
+    for (std::size_t k = header; k < lines.size(); ++k) {
+      m.text.append(lines[k].text).append(lines[k].eol);
+    }
     modules_.push_back(std::move(m));
   }
   read_count_ = modules_.size();
@@ -290,14 +265,8 @@ namespace {
 // attribute Office gives every class.
 std::string NewModuleSource(const VBComponent& c, int codepage, const std::string& where) {
   const std::string utf8 = ToUtf8(c.ExportText(), c.FileEncoding());
-  const std::vector<Line> lines = SplitLines(utf8);
-  std::string eol = "\r\n";
-  for (const Line& l : lines) {
-    if (!l.eol.empty()) {
-      eol = l.eol;
-      break;
-    }
-  }
+  const std::vector<text::LineView> lines = text::SplitKeepingEndings(utf8);
+  const std::string eol(text::FirstLineEnding(lines, "\r\n"));
   std::size_t k = 0;
   std::string out;
   if (c.Type() != kStdModule) {
@@ -314,7 +283,7 @@ std::string NewModuleSource(const VBComponent& c, int codepage, const std::strin
     ++end;
   }
   for (std::size_t j = k; j < end; ++j) {
-    out += lines[j].text + (lines[j].eol.empty() ? eol : lines[j].eol);
+    out.append(lines[j].text).append(lines[j].eol.empty() ? eol : lines[j].eol);
     if (c.Type() != kStdModule && !base && AttributeName(lines[j].text) == "VB_Name") {
       out += std::string("Attribute VB_Base = ") + kClassBase + eol;
     }
@@ -323,7 +292,7 @@ std::string NewModuleSource(const VBComponent& c, int codepage, const std::strin
     if (!derived) out += "Attribute VB_TemplateDerived = False" + eol;
     if (!customizable) out += "Attribute VB_Customizable = False" + eol;
   }
-  for (std::size_t j = end; j < lines.size(); ++j) out += lines[j].text + lines[j].eol;
+  for (std::size_t j = end; j < lines.size(); ++j) out.append(lines[j].text).append(lines[j].eol);
   auto bytes = office::EncodeCodepage(out, codepage);
   if (!bytes) {
     throw UsageError(where + ": the text holds a character that code page " +

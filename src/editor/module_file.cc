@@ -196,41 +196,10 @@ std::string WithDesignerName(const std::string& line, const std::string& name) {
   return line.substr(0, p) + gap + name + line.substr(name_end);
 }
 
-// A line of the decoded file, pointing into it: the lines are copied once,
-// into the component, and not first into a list of their own.
-struct RawLine {
-  std::string_view text;
-  std::string_view eol;
-};
-
-std::vector<RawLine> SplitKeepingEndings(const std::string& s) {
-  std::size_t breaks = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++breaks;
-  }
-  std::vector<RawLine> out;
-  out.reserve(breaks + 1);
-  const std::string_view v(s);
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < v.size()) {
-    if (v[i] == '\r' || v[i] == '\n') {
-      const std::size_t len = v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n' ? 2 : 1;
-      out.push_back({v.substr(start, i - start), v.substr(i, len)});
-      i += len;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < v.size()) out.push_back({v.substr(start), ""});
-  return out;
-}
-
 // Number of header lines: leading blank lines, the VERSION line, BEGIN ... END
 // and designer blocks, Object lines, then the Attribute lines. The first
 // line after those attributes that is not one starts the code.
-std::size_t HeaderLength(const std::vector<RawLine>& lines) {
+std::size_t HeaderLength(const std::vector<text::LineView>& lines) {
   std::size_t i = 0;
   int depth = 0;
   bool in_attributes = false;
@@ -284,21 +253,18 @@ ModuleFileData ParseModuleFile(std::string_view bytes, const std::string& where)
     throw EditorError(where + ": not a module file (binary data)");
   }
   DecodedText decoded = DecodeEditorFile(bytes);
-  std::vector<RawLine> lines = SplitKeepingEndings(decoded.utf8);
+  // The lines point into the decoded text: they are copied once, into the
+  // component, and not first into a list of their own.
+  std::vector<text::LineView> lines = text::SplitKeepingEndings(decoded.utf8);
 
   ModuleFileData data;
   data.encoding = decoded.encoding;
-  for (const RawLine& l : lines) {
-    if (!l.eol.empty()) {
-      data.default_eol = std::string(l.eol);
-      break;
-    }
-  }
+  data.default_eol = std::string(text::FirstLineEnding(lines, data.default_eol));
 
   const std::size_t header_length = HeaderLength(lines);
   data.code.reserve(lines.size() - std::min(header_length, lines.size()));
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const RawLine& l = lines[i];
+    const text::LineView& l = lines[i];
     if (i < header_length) {
       data.header.push_back({std::string(l.text), std::string(l.eol)});
     } else if (IsAttributeLine(l.text) && !RunsOn(data.code)) {

@@ -134,4 +134,34 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+std::vector<LineView> SplitKeepingEndings(std::string_view s) {
+  std::size_t breaks = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\n' || (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))) ++breaks;
+  }
+  std::vector<LineView> out;
+  out.reserve(breaks + 1);
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      const std::size_t len = s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+      out.push_back({s.substr(start, i - start), s.substr(i, len)});
+      i += len;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < s.size()) out.push_back({s.substr(start), ""});
+  return out;
+}
+
+std::string_view FirstLineEnding(const std::vector<LineView>& lines, std::string_view fallback) {
+  for (const LineView& l : lines) {
+    if (!l.eol.empty()) return l.eol;
+  }
+  return fallback;
+}
+
 }  // namespace trevalo::text

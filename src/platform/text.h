@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trevalo::text {
 
@@ -28,6 +29,17 @@ std::size_t Indentation(std::string_view s);
 
 // n blanks; a negative n gives none.
 std::string Blanks(long n);
+
+// A line of a text and the line ending after it ("" for a last line without
+// one), both pointing into the text.
+struct LineView {
+  std::string_view text;
+  std::string_view eol;
+};
+// The lines of `s`, each ended by CR LF, LF or CR.
+std::vector<LineView> SplitKeepingEndings(std::string_view s);
+// The ending of the first line that has one; `fallback` when none has.
+std::string_view FirstLineEnding(const std::vector<LineView>& lines, std::string_view fallback);
 
 // Equal but for the letter case of A to Z (as the language compares its
 // words); any other byte must match as it is.
