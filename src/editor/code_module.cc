@@ -239,22 +239,26 @@ bool CodeModule::StandsAlone(long line, std::string_view text) const {
          StartAfter(text, LineStart::kFresh) == LineStart::kFresh;
 }
 
+void CodeModule::SetLineText(long line, std::string_view text, bool renders_to_itself) {
+  if (At(line).text != text) {
+    index_.BeforeEdit(line, 1, CountOfLines(), Source());
+    At(line).text.assign(text);
+    index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
+    Changed(line);
+  }
+  At(line).renders_to_itself = renders_to_itself;
+}
+
 void CodeModule::ReplaceLine(long line, std::string_view text) {
   CheckLine(line, "ReplaceLine");
-  // The passes rewrite many lines with the text they already hold. Such a
-  // line, known to render to itself, would come out of the renderer as it
-  // is and change nothing; rendering is most of the cost of a replace.
+  // The passes rewrite many lines with the text they already hold, or only
+  // indent them anew. Such a line, when the one it replaces renders to
+  // itself, would come out of the renderer as it went in; rendering is most
+  // of the cost of a replace.
   if (At(line).renders_to_itself && Rendering() &&
       (At(line).text == text || ReindentKeepsRendering(At(line).text, text)) &&
       StandsAlone(line, text)) {
-    // Or the same line indented anew (what the indentation pass does to
-    // most lines), which renders to itself as well.
-    if (At(line).text != text) {
-      index_.BeforeEdit(line, 1, CountOfLines(), Source());
-      At(line).text = std::string(text);
-      index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
-      Changed(line);
-    }
+    SetLineText(line, text, true);
     return;
   }
   std::vector<std::string> pieces = SplitText(text);
@@ -263,15 +267,9 @@ void CodeModule::ReplaceLine(long line, std::string_view text) {
   const bool alone = pieces.size() == 1 && Rendering() && StandsAlone(line, pieces[0]);
   const Above above = Render(line, texts.data(), texts.size());
   if (pieces.size() == 1) {
-    // The common case: one line for one, nothing moves.
-    if (At(line).text != pieces[0]) {
-      index_.BeforeEdit(line, 1, CountOfLines(), Source());
-      At(line).text = std::move(pieces[0]);
-      index_.AfterEdit(line, 1, 1, CountOfLines(), Source());
-      Changed(line);
-    }
-    // What rendering makes of a line renders to itself.
-    At(line).renders_to_itself = alone;
+    // The common case: one line for one, nothing moves. What rendering
+    // makes of a line on its own renders to itself.
+    SetLineText(line, pieces[0], alone);
     Store(above);
     return;
   }
@@ -279,10 +277,7 @@ void CodeModule::ReplaceLine(long line, std::string_view text) {
   StoredLine target = std::move(At(line));
   std::vector<StoredLine> replacement;
   replacement.reserve(pieces.size());
-  replacement.push_back(StoredLine{std::move(pieces[0]), default_eol_, {}});
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    replacement.push_back(StoredLine{std::move(pieces[i]), default_eol_, {}});
-  }
+  for (std::string& p : pieces) replacement.push_back(StoredLine{std::move(p), default_eol_, {}});
   replacement.back().hidden_after = std::move(target.hidden_after);
   replacement.back().eol = target.eol;
   // The old line goes back for a moment so the index sees what was there.

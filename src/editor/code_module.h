@@ -131,6 +131,9 @@ class CodeModule {
   // Where line `line` starts, from the stored lines above it; `first`
   // receives the first line of the logical line it belongs to.
   LineStart StartAt(long line, long* first = nullptr) const;
+  // Puts `text` in line `line` (the index and the change count told when it
+  // differs) and notes whether it renders to itself.
+  void SetLineText(long line, std::string_view text, bool renders_to_itself);
   // Whether `text` at `line` is a statement on a line of its own, which
   // rendering reads without the lines around it.
   bool StandsAlone(long line, std::string_view text) const;
