@@ -167,6 +167,15 @@ TEST(FilesPathTest, PathParts) {
       {"a.d/.hidden", ".hidden", "a.d", ".hidden", ""},
       {"d/日本語.frm", "日本語.frm", "d", "日本語", ".frm"},
   };
+  const auto check = [](const auto& table) {
+    for (const Case& c : table) {
+      SCOPED_TRACE(c.path);
+      EXPECT_EQ(files::BaseName(c.path), c.base);
+      EXPECT_EQ(files::DirName(c.path), c.dir);
+      EXPECT_EQ(files::Stem(c.path), c.stem);
+      EXPECT_EQ(files::Extension(c.path), c.ext);
+    }
+  };
 #ifdef _WIN32
   // Windows paths: "\\" between the parts as well, and the drive's root.
   const Case windows_cases[] = {
@@ -175,13 +184,7 @@ TEST(FilesPathTest, PathParts) {
       {"C:/b.cls", "b.cls", "C:/", "b", ".cls"},
       {"C:/", "C:", "C:/", "C:", ""},  // the root is its own folder
   };
-  for (const auto& c : windows_cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(files::BaseName(c.path), c.base);
-    EXPECT_EQ(files::DirName(c.path), c.dir);
-    EXPECT_EQ(files::Stem(c.path), c.stem);
-    EXPECT_EQ(files::Extension(c.path), c.ext);
-  }
+  check(windows_cases);
   EXPECT_EQ(files::AbsolutePath("C:\\x\\.\\y\\\\z\\"), "C:/x/y/z");
   EXPECT_EQ(files::AbsolutePath("C:/"), "C:/");
   EXPECT_EQ(files::AbsolutePath("not/../there.ini"),
@@ -191,13 +194,7 @@ TEST(FilesPathTest, PathParts) {
   EXPECT_EQ(files::ProgramFolder(), files::DirName(files::FromNativePath(exe)));
   return;
 #endif
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(files::BaseName(c.path), c.base);
-    EXPECT_EQ(files::DirName(c.path), c.dir);
-    EXPECT_EQ(files::Stem(c.path), c.stem);
-    EXPECT_EQ(files::Extension(c.path), c.ext);
-  }
+  check(cases);
   const std::string cwd = fs::current_path().string();
   EXPECT_EQ(files::AbsolutePath("not/../there.ini"), cwd + "/there.ini");
   EXPECT_EQ(files::AbsolutePath("/x/./y//z/"), "/x/y/z");
