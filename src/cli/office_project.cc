@@ -40,11 +40,9 @@ struct Line {
   std::string eol;
 };
 
-bool IStartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && text::EqualsNoCase(s.substr(0, prefix.size()), prefix);
+bool IsAttribute(std::string_view line) {
+  return text::StartsWithNoCase(text::LTrim(line), "Attribute ");
 }
-
-bool IsAttribute(std::string_view line) { return IStartsWith(text::LTrim(line), "Attribute "); }
 
 // "VB_Name" of "Attribute VB_Name = ...".
 std::string AttributeName(std::string_view line) {

@@ -4,7 +4,6 @@
 #include "editor/module_file.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "editor/editor_error.h"
 #include "editor/vb_component.h"
@@ -16,20 +15,6 @@ namespace trevalo {
 namespace {
 
 constexpr std::string_view kFormDesigner = "{C62A69F0-16DC-11CE-9E98-00AA00574A4F}";
-
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-bool IStartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && IEquals(s.substr(0, prefix.size()), prefix);
-}
 
 // The blank-separated words of a line.
 std::vector<std::string> Words(std::string_view s) {
@@ -50,20 +35,20 @@ std::string FirstWord(std::string_view s) {
 }
 
 bool IsAttributeLine(std::string_view line) {
-  return IStartsWith(text::LTrim(line), "Attribute ");
+  return text::StartsWithNoCase(text::LTrim(line), "Attribute ");
 }
 
 // +1 for a line that opens a header block, -1 for one that closes it.
 int BlockStep(std::string_view trimmed) {
   const std::string word = FirstWord(trimmed);
-  if (IEquals(word, "Begin") || IEquals(word, "BeginProperty")) return 1;
-  if (IEquals(word, "End") || IEquals(word, "EndProperty")) return -1;
+  if (text::EqualsNoCase(word, "Begin") || text::EqualsNoCase(word, "BeginProperty")) return 1;
+  if (text::EqualsNoCase(word, "End") || text::EqualsNoCase(word, "EndProperty")) return -1;
   return 0;
 }
 
 // "Object = ..." lines name the control libraries a form uses.
 bool IsObjectLine(std::string_view trimmed) {
-  if (!IEquals(FirstWord(trimmed), "Object")) return false;
+  if (!text::EqualsNoCase(FirstWord(trimmed), "Object")) return false;
   return text::LTrim(trimmed.substr(6)).starts_with('=');
 }
 
@@ -118,9 +103,9 @@ HeaderLayout Analyze(const std::vector<HiddenLine>& header) {
         h.attributes.push_back(index);
         std::string name, value;
         if (h.name_line < 0 && ParseAttribute(header[i].text, &name, &value) &&
-            IEquals(name, "VB_Name"))
+            text::EqualsNoCase(name, "VB_Name"))
           h.name_line = index;
-      } else if (h.version.empty() && IEquals(FirstWord(t), "VERSION")) {
+      } else if (h.version.empty() && text::EqualsNoCase(FirstWord(t), "VERSION")) {
         h.version = Words(t);
       }
       continue;
@@ -132,7 +117,7 @@ HeaderLayout Analyze(const std::vector<HiddenLine>& header) {
     }
     std::string key, value;
     if (in_designer && depth == 1 && SplitAssignment(t, &key, &value)) {
-      if (IEquals(key, "OleObjectBlob")) {
+      if (text::EqualsNoCase(key, "OleObjectBlob")) {
         if (h.data_file_line < 0) h.data_file_line = index;
       } else {
         h.designer_properties.push_back(index);
@@ -147,7 +132,7 @@ std::string AttributeValue(const std::vector<HiddenLine>& header, const HeaderLa
   *found = false;
   for (long i : h.attributes) {
     std::string name, value;
-    if (ParseAttribute(header[i].text, &name, &value) && IEquals(name, wanted)) {
+    if (ParseAttribute(header[i].text, &name, &value) && text::EqualsNoCase(name, wanted)) {
       *found = true;
       return value;
     }
@@ -218,7 +203,7 @@ std::size_t HeaderLength(const std::vector<text::LineView>& lines) {
       in_attributes = true;
       continue;
     }
-    if (t.empty() || IEquals(FirstWord(t), "VERSION") || IsObjectLine(t)) continue;
+    if (t.empty() || text::EqualsNoCase(FirstWord(t), "VERSION") || IsObjectLine(t)) continue;
     if (BlockStep(t) == 1) {
       depth = 1;
       continue;
@@ -235,7 +220,7 @@ std::string AttributeTarget(std::string_view line) {
   const std::string rest = text::LTrim(text::LTrim(line).substr(10));
   const std::size_t dot = rest.find('.');
   if (dot == std::string::npos || dot == 0) return "";
-  if (!IStartsWith(std::string_view(rest).substr(dot + 1), "VB_")) return "";
+  if (!text::StartsWithNoCase(std::string_view(rest).substr(dot + 1), "VB_")) return "";
   const std::string name = rest.substr(0, dot);
   return name.find(' ') == std::string::npos ? name : "";
 }
@@ -296,17 +281,18 @@ ModuleFileData ParseModuleFile(std::string_view bytes, const std::string& where)
     }
   }
 
-  if (has_version && h.version.size() >= 3 && IEquals(h.version[1], "1.0") &&
-      IEquals(h.version[2], "CLASS")) {
+  if (has_version && h.version.size() >= 3 && text::EqualsNoCase(h.version[1], "1.0") &&
+      text::EqualsNoCase(h.version[2], "CLASS")) {
     bool base = false, predeclared = false, exposed = false;
     AttributeValue(header_only, h, "VB_Base", &base);
-    const bool is_predeclared =
-        IEquals(AttributeValue(header_only, h, "VB_PredeclaredId", &predeclared), "True");
+    const std::string predeclared_value =
+        AttributeValue(header_only, h, "VB_PredeclaredId", &predeclared);
+    const bool is_predeclared = text::EqualsNoCase(predeclared_value, "True");
     const bool is_exposed =
-        IEquals(AttributeValue(header_only, h, "VB_Exposed", &exposed), "True");
+        text::EqualsNoCase(AttributeValue(header_only, h, "VB_Exposed", &exposed), "True");
     data.type = base || (is_predeclared && is_exposed) ? kDocument : kClassModule;
   } else if (has_version && h.designer_begin >= 0) {
-    data.type = IEquals(h.designer_guid, kFormDesigner) ? kMSForm : kActiveXDesigner;
+    data.type = text::EqualsNoCase(h.designer_guid, kFormDesigner) ? kMSForm : kActiveXDesigner;
   } else if (h.name_line < 0) {
     // Code kept in a file of its own, without the editor's header: the
     // file's extension is all that tells the kind.
@@ -378,7 +364,7 @@ std::string SerializeModuleFile(const VBComponent& component, const std::string&
     const std::string target = AttributeTarget(orphan.text);
     if (target.empty()) continue;
     for (const ProcedureBlock& p : module.Procedures()) {
-      if (!IEquals(p.name, target)) continue;
+      if (!text::EqualsNoCase(p.name, target)) continue;
       if (p.body < 1 || p.body > static_cast<long>(n)) break;
       auto& carried = after[statement_end[p.body - 1]];
       const std::string wanted = text::Trim(orphan.text);

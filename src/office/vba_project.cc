@@ -4,13 +4,13 @@
 #include "office/vba_project.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "office/cfb.h"
 #include "office/codepage.h"
 #include "office/office_error.h"
 #include "office/ovba_compression.h"
 #include "platform/encoding.h"
+#include "platform/text.h"
 
 namespace trevalo::office {
 
@@ -18,13 +18,6 @@ namespace {
 
 const char* const kSignatureStreams[] = {"\x05" "DigitalSignature", "\x05" "DigitalSignatureEx",
                                          "\x05" "DigitalSignatureExt"};
-
-bool IEquals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // Bytes of a code page shown as text: decoded when they decode, else one
 // byte per character, so nothing is lost in a name.
@@ -81,7 +74,7 @@ VbaProject VbaProject::Read(const CompoundFile& file, const std::string& root,
   std::vector<ProjectLine> lines;
   if (file.IsStream(p.Path("PROJECT"))) lines = ProjectLines(file.ReadStream(p.Path("PROJECT")));
   for (const ProjectLine& l : lines) {
-    if (!IEquals(l.key, "Name")) continue;
+    if (!text::EqualsNoCase(l.key, "Name")) continue;
     std::string n = Text(l.value, cp);
     if (n.size() >= 2 && n.front() == '"' && n.back() == '"') n = n.substr(1, n.size() - 2);
     if (!n.empty()) p.name_ = n;
@@ -89,10 +82,10 @@ VbaProject VbaProject::Read(const CompoundFile& file, const std::string& root,
   }
   const auto listed = [&](const std::string& key, const std::string& name) {
     for (const ProjectLine& l : lines) {
-      if (!IEquals(l.key, key)) continue;
+      if (!text::EqualsNoCase(l.key, key)) continue;
       std::string value = Text(l.value, cp);
       if (key == "Document") value = value.substr(0, value.find('/'));
-      if (IEquals(value, name)) return true;
+      if (text::EqualsNoCase(value, name)) return true;
     }
     return false;
   };
@@ -156,7 +149,7 @@ std::string VbaProject::AddModule(const std::string& name, ModuleKind kind, std:
   std::string free = name;
   const auto taken = [&](const std::string& n) {
     return std::any_of(modules_.begin(), modules_.end(),
-                       [&](const ModuleRecord& m) { return IEquals(m.name, n); });
+                       [&](const ModuleRecord& m) { return text::EqualsNoCase(m.name, n); });
   };
   while (taken(free)) free += "1";
   if (!EncodeCodepage(free, codepage())) {
@@ -215,7 +208,7 @@ void VbaProject::WriteTo(CompoundFile& file) const {
       if (l.starts_with('[')) break;
       const std::string key(l.substr(0, l.find('=')));
       for (const char* k : {"ID", "Document", "Module", "Class", "BaseClass", "Package"}) {
-        if (IEquals(key, k)) insert = end + eol.size();
+        if (text::EqualsNoCase(key, k)) insert = end + eol.size();
       }
       pos = end + eol.size();
     }
@@ -238,7 +231,7 @@ void VbaProject::WriteTo(CompoundFile& file) const {
   std::string reserved3 = cache.size() >= 7 ? cache.substr(5, 2) : std::string("\x03\x00", 2);
   file.WriteStream(cache_path, std::string("\xCC\x61\xFF\xFF\x00", 5) + reserved3);
   for (const std::string& child : file.Children(Path("VBA"))) {
-    if (child.size() >= 6 && IEquals(child.substr(0, 6), "__SRP_")) {
+    if (child.size() >= 6 && text::EqualsNoCase(child.substr(0, 6), "__SRP_")) {
       file.Remove(Path("VBA/" + child));
     }
   }

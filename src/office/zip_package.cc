@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "office/office_error.h"
+#include "platform/text.h"
 
 namespace trevalo::office {
 
@@ -336,12 +337,7 @@ std::string RemoveContentTypeOverrides(const std::string& xml, const std::set<st
     std::string name = Attribute(e, "PartName");
     if (name.starts_with('/')) name.erase(0, 1);
     for (const std::string& p : parts) {
-      if (name.size() == p.size() &&
-          std::equal(name.begin(), name.end(), p.begin(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) ==
-                   std::tolower(static_cast<unsigned char>(b));
-          }))
-        return true;
+      if (text::EqualsNoCase(name, p)) return true;
     }
     return false;
   });
